@@ -1,0 +1,111 @@
+#include "access/change_company.h"
+
+#include "access/main_window.h"
+#include "core/database.h"
+#include "core/grid.h"
+#include "core/messages.h"
+#include "core/session_context.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QHBoxLayout>
+
+frmChangeCompany::frmChangeCompany()
+{
+    setWindowTitle(QStringLiteral("Change Company"));
+    GrCompany = new QTableWidget(this);
+    GrCompany->setObjectName(QStringLiteral("GrCompany"));
+    CmSwitch = new QPushButton(QStringLiteral("Login"), this);
+    CmSwitch->setObjectName(QStringLiteral("CmSwitch"));
+    CmClose = new QPushButton(QStringLiteral("Close"), this);
+    CmClose->setObjectName(QStringLiteral("CmClose"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(GrCompany);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(CmSwitch);
+    buttons->addWidget(CmClose);
+    layout->addLayout(buttons);
+
+    setupGrid(GrCompany, {0, 6000});
+    Recordset rs = db().query(QStringLiteral("Select comp_code,comp_name from ") + checkedName(session().finYearDbName)
+                              + QStringLiteral(".acc_companymaster order by comp_priority"));
+    for (int row = 0; !rs.eof(); rs.next(), ++row) {
+        GrCompany->setRowCount(row + 1);
+        setCellText(GrCompany, row, 0, rs.text(0));
+        setCellText(GrCompany, row, 1, rs.text(1));
+    }
+    if (GrCompany->rowCount() > 0)
+        GrCompany->setCurrentCell(0, 1);
+    GrCompany->setMinimumHeight(200);
+    setFocusProxy(GrCompany);
+
+    connect(CmSwitch, &QPushButton::clicked, this, &frmChangeCompany::logOn);
+    connect(GrCompany, &QTableWidget::cellDoubleClicked, this, [this] { logOn(); });
+    connect(CmClose, &QPushButton::clicked, this, [] { endProgram(); });
+}
+
+bool frmChangeCompany::previewKey(QKeyEvent* event, QWidget* target)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (target == GrCompany || GrCompany->isAncestorOf(target))) {
+        logOn();
+        return true;
+    }
+    return false;
+}
+
+void frmChangeCompany::closeEvent(QCloseEvent* event)
+{
+    // Closing the company choice without logging on leaves no window: the program ends.
+    if (!loggedOn_)
+        platform().requestEnd();
+    Screen::closeEvent(event);
+}
+
+void frmChangeCompany::logOn()
+{
+    const int row = GrCompany->currentRow();
+    const QString code = cellText(GrCompany, row, 0);
+    if (row < 0 || code.isEmpty())
+        return;
+    const QString name = cellText(GrCompany, row, 1);
+    if (!askOkCancel(QStringLiteral("Do you want to Log On To ") + kCrLf + name, programTitle(), MessageIcon::Information))
+        endProgram();
+
+    auto& s = session();
+    s.compCode = code;
+    s.compName = name;
+    {
+        Recordset rs = db().query(QStringLiteral("Select * from corvina.compaccess where user_id=? and comp_code=?"),
+                                  {s.userId, s.compCode});
+        if (!rs.eof()) {
+            platform().showMessage(MessageIcon::Warning,
+                                   QStringLiteral(" my_printf_error(ER_UNKNOWN_ERROR,") + kCrLf
+                                       + QStringLiteral("Some error text here, with the '%-.64s' parameter value") + kCrLf
+                                       + QStringLiteral("MYF(0), a_parameter);"),
+                                   programTitle());
+            endProgram();
+        }
+    }
+
+    frmMain* main = screens::get<frmMain>();
+    if (s.userType)
+        main->setWindowTitle(QStringLiteral("Quill Base Ledgerwise     ") + s.compName + QStringLiteral("  ") + s.unitName
+                             + QString(47, ' ') + QStringLiteral("*[Current User : ") + s.userName + QStringLiteral(" ]*"));
+    else if (s.serverAddress == QLatin1String("127.0.0.1"))
+        main->setWindowTitle(QStringLiteral("Quill Base Ledgerwise   [Local]  ") + s.compName + QStringLiteral("  ") + s.unitName);
+    else
+        main->setWindowTitle(QStringLiteral("Quill Base Ledgerwise +    ") + s.compName + QStringLiteral("  ") + s.unitName);
+    main->setStatusText(frmMain::sessionStatusText());
+
+    loggedOn_ = true;
+    main->show();
+    close();
+}

@@ -1,0 +1,147 @@
+#include "access/login.h"
+
+#include "access/change_company.h"
+#include "core/database.h"
+#include "core/messages.h"
+#include "core/passwords.h"
+#include "core/session_context.h"
+#include "core/settings.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+frmLogin::frmLogin()
+{
+    setWindowTitle(QStringLiteral("Quillbase Ledgerwise"));
+    auto* layout = new QGridLayout(this);
+    auto* heading = new QLabel(QStringLiteral("Corvina — telephone accounts"), this);
+    QFont f = heading->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 2);
+    heading->setFont(f);
+    layout->addWidget(heading, 0, 0, 1, 3);
+
+    TxtUserName = new QLineEdit(this);
+    TxtUserName->setObjectName(QStringLiteral("TxtUserName"));
+    TxtPassword = new QLineEdit(this);
+    TxtPassword->setObjectName(QStringLiteral("TxtPassword"));
+    TxtPassword->setEchoMode(QLineEdit::Password);
+    auto* userLabel = new QLabel(QStringLiteral("User Name"), this);
+    userLabel->setBuddy(TxtUserName);
+    auto* passwordLabel = new QLabel(QStringLiteral("Password"), this);
+    passwordLabel->setBuddy(TxtPassword);
+    layout->addWidget(userLabel, 1, 0);
+    layout->addWidget(TxtUserName, 1, 1, 1, 2);
+    layout->addWidget(passwordLabel, 2, 0);
+    layout->addWidget(TxtPassword, 2, 1, 1, 2);
+
+    CmOk = new QPushButton(QStringLiteral("&OK"), this);
+    CmOk->setObjectName(QStringLiteral("CmOk"));
+    CmExit = new QPushButton(QStringLiteral("E&xit"), this);
+    CmExit->setObjectName(QStringLiteral("CmExit"));
+    layout->addWidget(CmOk, 3, 1);
+    layout->addWidget(CmExit, 3, 2);
+    layout->setColumnMinimumWidth(1, 120);
+    layout->setColumnMinimumWidth(2, 120);
+
+    selectAllOnFocus({TxtUserName, TxtPassword});
+    connect(CmOk, &QPushButton::clicked, this, &frmLogin::checkLogin);
+    connect(CmExit, &QPushButton::clicked, this, [] { endProgram(); });
+
+    TxtUserName->setText(settings::lastUserName());
+    setFocusProxy(TxtUserName);
+}
+
+bool frmLogin::previewKey(QKeyEvent* event, QWidget* target)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    if (target == TxtUserName) {
+        TxtPassword->setFocus();
+        return true;
+    }
+    if (target == TxtPassword) {
+        CmOk->setFocus();
+        checkLogin();
+        return true;
+    }
+    return false;
+}
+
+void frmLogin::refuse()
+{
+    showCritical(QStringLiteral("Login Denied!.... Please Contact System Administrator.   "));
+}
+
+void frmLogin::checkLogin()
+{
+    auto& s = session();
+    const QString typedName = TxtUserName->text();
+    const QString typedPassword = TxtPassword->text().trimmed();
+
+    Recordset rs = db().query(QStringLiteral("Select * from corvina.userdetails Where user_name=?"), {typedName.trimmed()});
+    if (rs.eof()) {
+        showInfo(QStringLiteral("Invalid User Name    "));
+        TxtPassword->setFocus();
+        return;
+    }
+    const QString userId = rs.text(QStringLiteral("user_id"));
+    const bool isAdministrator = userId.trimmed() == QLatin1String("1");
+    const passwords::Check check = passwords::verify(rs.text(QStringLiteral("user_password")), typedPassword);
+    if (check == passwords::Check::Wrong) {
+        if (isAdministrator) {
+            showInfo(QStringLiteral("Invalid Password.   "));
+            TxtPassword->clear();
+        } else {
+            showCritical(QStringLiteral("Invalid Password.   "));
+        }
+        TxtPassword->setFocus();
+        return;
+    }
+    const bool mayLogIn = rs.integer(QStringLiteral("user_login_tel")) == 1;
+    const QString admin = rs.text(QStringLiteral("user_admin"));
+    const QString groupCode = rs.text(QStringLiteral("user_group_code"));
+    const bool type = rs.integer(QStringLiteral("user_type")) != 0;
+    rs.close();
+
+    if (check == passwords::Check::RightButPlain) {
+        // A password still kept as typed is replaced by its hash now that it is known.
+        db().execute(QStringLiteral("Update corvina.userdetails set user_password=? Where user_id=?"),
+                     {passwords::hash(typedPassword), userId});
+    }
+
+    auto enterSession = [&] {
+        settings::setLastUserName(typedName);
+        s.userName = typedName;
+        s.userId = userId;
+        s.openRecordKey = admin;
+        s.userGroupCode = groupCode;
+    };
+
+    if (isAdministrator) {
+        enterSession();
+        if (!mayLogIn) {
+            refuse();
+            return;
+        }
+        screens::show<frmChangeCompany>();
+        closeScreen();
+        return;
+    }
+
+    if (!mayLogIn) {
+        refuse();
+        return;
+    }
+    enterSession();
+    s.userType = type;
+    db().execute(QStringLiteral("Delete from ") + checkedName(s.finYearDbName)
+                     + QStringLiteral(".acc_lockmaster where user_id=?"),
+                 {userId});
+    // The company choice opens before the login closes, so that a window is always open.
+    screens::show<frmChangeCompany>();
+    closeScreen();
+}

@@ -1,0 +1,183 @@
+#include "access/main_window.h"
+
+#include "access/unit_switch.h"
+#include "core/dates.h"
+#include "core/database.h"
+#include "core/messages.h"
+#include "core/screens.h"
+#include "core/session_context.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+namespace {
+QString financialYearText()
+{
+    const auto& s = session();
+    return QStringLiteral("     [Financial Year ") + dates::shortDate(s.finYearFrom) + QStringLiteral(" - ")
+        + dates::shortDate(s.finYearTo) + QStringLiteral("]");
+}
+
+// Toolbar texts; buttons without an action in this program are shown disabled.
+struct ToolButtonInfo {
+    const char* text;
+    QStyle::StandardPixmap picture;
+};
+const ToolButtonInfo kToolButtons[16] = {
+    {"Receipts", QStyle::SP_FileDialogNewFolder},  {"Payments", QStyle::SP_FileDialogStart},
+    {"Journal", QStyle::SP_FileDialogDetailedView}, {"Ledger", QStyle::SP_FileDialogContentsView},
+    {"Day Book", QStyle::SP_FileDialogListView},   {"Cash Book", QStyle::SP_DriveHDIcon},
+    {"Bank Book", QStyle::SP_DriveNetIcon},        {"Trial Balance", QStyle::SP_FileDialogInfoView},
+    {"Vouchers", QStyle::SP_FileIcon},             {"Telephone", QStyle::SP_ComputerIcon},
+    {"Stores", QStyle::SP_DirIcon},                {"Change Financial Year", QStyle::SP_BrowserReload},
+    {"Change Company", QStyle::SP_DirHomeIcon},    {"Change Unit", QStyle::SP_ArrowRight},
+    {"Calculator", QStyle::SP_DesktopIcon},        {"Exit", QStyle::SP_DialogCloseButton},
+};
+}  // namespace
+
+frmMain::frmMain()
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    mdiArea = new QMdiArea(this);
+    mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    mdiArea->setBackground(QColor(0x5a, 0x6e, 0x82));
+    setCentralWidget(mdiArea);
+    screens::setMainArea(mdiArea);
+
+    auto item = [this](QMenu* menu, const char* name, const QString& caption) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    auto menu = [this](const char* name, const QString& caption) {
+        QMenu* m = menuBar()->addMenu(caption);
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+
+    mnuTransactions = menu("mnuTransactions", QStringLiteral("Transactions"));
+    mnuPhoneType = item(mnuTransactions, "mnuPhoneType", QStringLiteral("Service Type Master"));
+    mnuServiceProvider = item(mnuTransactions, "mnuServiceProvider", QStringLiteral("Service Provider"));
+    mnuTelephoneNos = item(mnuTransactions, "mnuTelephoneNos", QStringLiteral("Telephone Numbers"));
+    mnuTelephoneExp = item(mnuTransactions, "mnuTelephoneExp", QStringLiteral("Telephone Expenses"));
+    muGenerateVoucherPh = item(mnuTransactions, "muGenerateVoucherPh", QStringLiteral("Generate Voucher"));
+
+    mnuReports = menu("mnuReports", QStringLiteral("Reports"));
+    mnuTelBankStmt = item(mnuReports, "mnuTelBankStmt", QStringLiteral("Bank Statement"));
+    mnuSalaryDeduction = item(mnuReports, "mnuSalaryDeduction", QStringLiteral("Salary Deduction Statement"));
+    mnuMissingBills = item(mnuReports, "mnuMissingBills", QStringLiteral("Missing Bills"));
+
+    mnuTools = menu("mnuTools", QStringLiteral("&Tools"));
+    mnuChangeUnit = item(mnuTools, "mnuChangeUnit", QStringLiteral("Change Unit"));
+    mnuChangeUnit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuChangeFY = item(mnuTools, "mnuChangeFY", QStringLiteral("Change Financial Year"));
+    mnuChangeFY->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    mnuChangePwd = item(mnuTools, "mnuChangePwd", QStringLiteral("Change Password"));
+    mnuTools->addSeparator()->setObjectName(QStringLiteral("mnuToolsDash1"));
+    mnuUpdateDash = item(mnuTools, "mnuUpdateDash", QStringLiteral("Update Software"));
+    mnuTools->addSeparator()->setObjectName(QStringLiteral("mnuUpdate"));
+    mnuCUGNumbers = item(mnuTools, "mnuCUGNumbers", QStringLiteral("CUG Numbers"));
+    mnuRepostNew = item(mnuTools, "mnuRepostNew", QStringLiteral("Repost"));
+
+    mnuAdministration = menu("mnuAdministration", QStringLiteral("Administration"));
+    mnuUserGroup = item(mnuAdministration, "mnuUserGroup", QStringLiteral("User Groups"));
+    mnuCreateUser = item(mnuAdministration, "mnuCreateUser", QStringLiteral("Create User"));
+
+    mnuHelp = menu("mnuHelp", QStringLiteral("&Help"));
+    mnuExit = menuBar()->addAction(QStringLiteral("E&xit"));
+    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+
+    connect(mnuChangeUnit, &QAction::triggered, this, [this] {
+        if (openWindowsCheck())
+            screens::show<frmSwitch>();
+    });
+    connect(mnuChangeFY, &QAction::triggered, this, [this] { openWindowsCheck(); });
+    connect(mnuExit, &QAction::triggered, this, [] { endProgram(); });
+
+    tblMain = addToolBar(QStringLiteral("tblMain"));
+    tblMain->setObjectName(QStringLiteral("tblMain"));
+    tblMain->setMovable(false);
+    tblMain->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tblMain->setIconSize(QSize(24, 24));
+    for (int number = 1; number <= 16; ++number) {
+        const auto& info = kToolButtons[number - 1];
+        QAction* button = tblMain->addAction(style()->standardIcon(info.picture), QString::fromLatin1(info.text));
+        button->setObjectName(QStringLiteral("tblMainButton%1").arg(number));
+        button->setEnabled(number == 10 || number == 12 || number == 13 || number == 14 || number == 16);
+        connect(button, &QAction::triggered, this, [this, number] { toolButtonClicked(number); });
+        toolButtons_.push_back(button);
+    }
+
+    SBar = statusBar();
+    SBar->setObjectName(QStringLiteral("SBar"));
+    statusPanel1 = new QLabel(this);
+    statusPanel1->setObjectName(QStringLiteral("statusPanel1"));
+    SBar->addWidget(statusPanel1, 1);
+
+    // Opening: the dates of the unit's default year, then title and status text.
+    auto& s = session();
+    {
+        Recordset rs = db().query(
+            QStringLiteral("Select * from corvina.ac_fin_year where unit_code=? and ac_default=1 "), {s.unitCode});
+        if (!rs.eof()) {
+            s.finYearFrom = rs.date(QStringLiteral("ac_from_date"));
+            s.finYearTo = rs.date(QStringLiteral("ac_to_date"));
+        }
+    }
+    const QString head = s.serverAddress == QLatin1String("127.0.0.1")
+        ? QStringLiteral("Quillbase Ledgerwise +   [Local]  ")
+        : QStringLiteral("Quillbase Ledgerwise +     ");
+    setWindowTitle(head + s.compName + QStringLiteral("    ") + s.unitName + QStringLiteral("            [User : ")
+                   + s.userName + QStringLiteral(" ]") + financialYearText());
+    setStatusText(sessionStatusText());
+    resize(1100, 720);
+}
+
+frmMain::~frmMain() { screens::setMainArea(nullptr); }
+
+QAction* frmMain::toolButton(int number) const { return toolButtons_.value(number - 1); }
+
+void frmMain::toolButtonClicked(int number)
+{
+    switch (number) {
+    case 12:
+    case 13:
+        openWindowsCheck();
+        break;
+    case 14:
+        if (openWindowsCheck())
+            screens::show<frmSwitch>();
+        break;
+    case 16:
+        if (askYesNo(QStringLiteral("Are you sure you want to exit?"), session().compName, MessageIcon::Question))
+            endProgram();
+        break;
+    default:
+        break;
+    }
+}
+
+bool frmMain::openWindowsCheck()
+{
+    if (screens::anyOpenBesideMain()) {
+        showInfo(QStringLiteral("Close All forms and try again!!!!"));
+        return false;
+    }
+    return true;
+}
+
+void frmMain::setStatusText(const QString& text) { statusPanel1->setText(text); }
+QString frmMain::statusText() const { return statusPanel1->text(); }
+
+QString frmMain::sessionStatusText()
+{
+    const auto& s = session();
+    return QStringLiteral("Quillbase Ledgerwise +  ") + s.compName + QStringLiteral("    ") + s.unitName
+        + QStringLiteral("  [User : ") + s.userName + QStringLiteral(" ]") + financialYearText();
+}

@@ -1,0 +1,64 @@
+#pragma once
+#include <QMainWindow>
+#include <QVector>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+
+// The main window: menus, toolbar and status text of the session; every
+// other screen opens inside it.
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    frmMain();
+    ~frmMain() override;
+
+    QMdiArea* mdiArea;
+    QToolBar* tblMain;
+    QStatusBar* SBar;
+    QLabel* statusPanel1;
+
+    QMenu* mnuTransactions;
+    QAction* mnuPhoneType;
+    QAction* mnuServiceProvider;
+    QAction* mnuTelephoneNos;
+    QAction* mnuTelephoneExp;
+    QAction* muGenerateVoucherPh;
+    QMenu* mnuReports;
+    QAction* mnuTelBankStmt;
+    QAction* mnuSalaryDeduction;
+    QAction* mnuMissingBills;
+    QMenu* mnuTools;
+    QAction* mnuChangeUnit;
+    QAction* mnuChangeFY;
+    QAction* mnuChangePwd;
+    QAction* mnuUpdateDash;
+    QAction* mnuCUGNumbers;
+    QAction* mnuRepostNew;
+    QMenu* mnuAdministration;
+    QAction* mnuUserGroup;
+    QAction* mnuCreateUser;
+    QMenu* mnuHelp;
+    QAction* mnuExit;
+
+    // Toolbar button by its number, 1 to 16 from the left.
+    QAction* toolButton(int number) const;
+    void toolButtonClicked(int number);
+
+    // "Close All forms and try again!!!!" while another screen is open;
+    // true when the switch may go on.
+    bool openWindowsCheck();
+
+    void setStatusText(const QString& text);
+    QString statusText() const;
+
+    // The status text of the session as every switch writes it.
+    static QString sessionStatusText();
+
+private:
+    QVector<QAction*> toolButtons_;
+};

@@ -1,0 +1,83 @@
+#include "access/unit_switch.h"
+
+#include "access/main_window.h"
+#include "core/database.h"
+#include "core/grid.h"
+#include "core/messages.h"
+#include "core/session_context.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+frmSwitch::frmSwitch()
+{
+    setWindowTitle(QStringLiteral("Change Unit"));
+    GrUnit = new QTableWidget(this);
+    GrUnit->setObjectName(QStringLiteral("GrUnit"));
+    CmSwitch = new QPushButton(QStringLiteral("Switch"), this);
+    CmSwitch->setObjectName(QStringLiteral("CmSwitch"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(GrUnit);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(CmSwitch);
+    layout->addLayout(buttons);
+
+    setupGrid(GrUnit, {0, 2450});
+    GrUnit->setMinimumHeight(180);
+    Recordset rs = db().query(
+        QStringLiteral("Select unitaccess.unit_code,unit_name from corvina.unitmaster inner join corvina.unitaccess on "
+                       "unitaccess.unit_code=unitmaster.unit_code where unitaccess.user_id=? and unit_app_acc=0 order by "
+                       "unit_priority"),
+        {session().userId});
+    for (int row = 0; !rs.eof(); rs.next(), ++row) {
+        GrUnit->setRowCount(row + 1);
+        setCellText(GrUnit, row, 0, rs.text(0));
+        setCellText(GrUnit, row, 1, rs.text(1));
+    }
+    if (GrUnit->rowCount() > 0)
+        GrUnit->setCurrentCell(0, 1);
+    setFocusProxy(GrUnit);
+
+    connect(CmSwitch, &QPushButton::clicked, this, &frmSwitch::switchUnit);
+    connect(GrUnit, &QTableWidget::cellDoubleClicked, this, [this] { switchUnit(); });
+}
+
+bool frmSwitch::previewKey(QKeyEvent* event, QWidget* target)
+{
+    if (event->key() == Qt::Key_Escape) {
+        closeScreen();
+        return true;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (target == GrUnit || GrUnit->isAncestorOf(target))) {
+        switchUnit();
+        return true;
+    }
+    return false;
+}
+
+void frmSwitch::switchUnit()
+{
+    const int row = GrUnit->currentRow();
+    const QString code = cellText(GrUnit, row, 0);
+    if (row < 0 || code.isEmpty())
+        return;
+    if (!askOkCancel(QStringLiteral("Do you want to change the unit... "), programTitle(), MessageIcon::Information))
+        return;
+    auto& s = session();
+    s.unitCode = code;
+    s.unitName = cellText(GrUnit, row, 1);
+    if (frmMain* main = screens::find<frmMain>()) {
+        if (s.userType)
+            main->setWindowTitle(QStringLiteral("QuillBase Ledgerwise +    ") + s.compName + QStringLiteral("    ") + s.unitName
+                                 + QStringLiteral(" * [Current User : ") + s.userName + QStringLiteral(" ] * "));
+        else
+            main->setWindowTitle(QStringLiteral("QuillBase Ledgerwise +    ") + s.compName + QStringLiteral("    ")
+                                 + s.unitName + QStringLiteral(" "));
+        main->setStatusText(frmMain::sessionStatusText());
+    }
+    closeScreen();
+}

@@ -1,0 +1,42 @@
+#include "core/grid.h"
+
+#include "core/screens.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+void setupGrid(QTableWidget* grid, std::initializer_list<int> widthsInTwips, bool showHeadings)
+{
+    grid->setColumnCount(static_cast<int>(widthsInTwips.size()));
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->setVisible(false);
+    grid->horizontalHeader()->setVisible(showHeadings);
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    int column = 0;
+    int visibleWidth = 0;
+    for (int width : widthsInTwips) {
+        grid->setColumnHidden(column, width == 0);
+        if (width > 0) {
+            grid->setColumnWidth(column, twips(width));
+            visibleWidth += twips(width);
+        }
+        ++column;
+    }
+    grid->setMinimumWidth(visibleWidth + 4 + grid->verticalScrollBar()->sizeHint().width());
+}
+
+QString cellText(const QTableWidget* grid, int row, int column)
+{
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void setCellText(QTableWidget* grid, int row, int column, const QString& text)
+{
+    if (QTableWidgetItem* item = grid->item(row, column))
+        item->setText(text);
+    else
+        grid->setItem(row, column, new QTableWidgetItem(text));
+}

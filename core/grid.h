@@ -1,0 +1,11 @@
+#pragma once
+// Read-only grids of the list screens: whole rows are chosen, cells hold text.
+#include <QString>
+#include <QTableWidget>
+#include <initializer_list>
+
+// Sets the columns by their widths in twips; a width of 0 hides the column.
+void setupGrid(QTableWidget* grid, std::initializer_list<int> widthsInTwips, bool showHeadings = false);
+// Text of a cell; "" when the cell is empty or missing.
+QString cellText(const QTableWidget* grid, int row, int column);
+void setCellText(QTableWidget* grid, int row, int column, const QString& text);

@@ -1,0 +1,56 @@
+// Corvina: telephone accounts of a multi-unit organisation.
+#include "core/application.h"
+#include "core/passwords.h"
+#include "core/platform.h"
+#include "core/settings.h"
+#include "core/startup.h"
+
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+int usage()
+{
+    std::fputs("usage: corvina [--setting Section/Key=Value]... [--hash-password]\n"
+               "  --setting        store a setting of this user and stop (used at installation)\n"
+               "  --hash-password  read a password from standard input and print its stored form\n",
+               stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    // Installation commands run without any window.
+    if (!args.isEmpty()) {
+        if (args == QStringList{QStringLiteral("--hash-password")}) {
+            QTextStream in(stdin);
+            const QString password = in.readLine().trimmed();
+            std::printf("%s\n", passwords::hash(password).toLatin1().constData());
+            return 0;
+        }
+        for (int i = 0; i < args.size(); ++i) {
+            if (args[i] != QLatin1String("--setting") || i + 1 >= args.size())
+                return usage();
+            const QString assignment = args[++i];
+            const qsizetype slash = assignment.indexOf('/');
+            const qsizetype equals = assignment.indexOf('=');
+            if (slash <= 0 || equals <= slash + 1)
+                return usage();
+            settings::setValue(assignment.left(slash), assignment.mid(slash + 1, equals - slash - 1),
+                               assignment.mid(equals + 1));
+        }
+        return 0;
+    }
+
+    CorvinaApplication app(argc, argv);
+    const StartupResult started = runStartup();
+    if (started != StartupResult::Ready || platform().endRequested())
+        return started == StartupResult::Failed ? 1 : 0;
+    return app.exec();
+}

@@ -1,0 +1,91 @@
+#include "core/numbering.h"
+
+#include "core/messages.h"
+#include "core/session_context.h"
+
+namespace {
+
+QString readSeries(const QString& database, const QString& seriesId)
+{
+    Recordset rs = db().query(QStringLiteral("Select * from ") + checkedName(database)
+                                  + QStringLiteral(".numbersetup Where no_id=?"),
+                              {seriesId});
+    if (rs.eof()) {
+        showCritical(QStringLiteral("Error in Number Setup!!!.   ") + kCrLf + QStringLiteral("Contact System Administrator.   "));
+        endProgram();
+    }
+    return rs.text(QStringLiteral("no_value"));
+}
+
+}  // namespace
+
+QString GetNumber(const QString& seriesId) { return readSeries(QStringLiteral("corvina"), seriesId); }
+
+QString GetYearNumber(const QString& seriesId) { return readSeries(session().finYearDbName, seriesId); }
+
+void AdvanceSeries(const QString& database, const QString& seriesId, const QString& savedCode)
+{
+    db().execute(QStringLiteral("Update ") + checkedName(database)
+                     + QStringLiteral(".numbersetup set no_value=? Where no_id=?"),
+                 {NextCode(savedCode.trimmed()), seriesId});
+}
+
+QString NextCode(const QString& code)
+{
+    const QString trimmed = code.trimmed();
+    qsizetype digitsFrom = trimmed.size();
+    while (digitsFrom > 0 && trimmed[digitsFrom - 1] >= '0' && trimmed[digitsFrom - 1] <= '9')
+        --digitsFrom;
+    const QString prefix = trimmed.left(digitsFrom);
+    const QString digits = trimmed.mid(digitsFrom);
+    // Count up in decimal on the digit text itself, so no width or size limit applies.
+    QString next = digits.isEmpty() ? QStringLiteral("0") : digits;
+    qsizetype i = next.size() - 1;
+    while (i >= 0) {
+        if (next[i] == '9') {
+            next[i] = '0';
+            --i;
+        } else {
+            next[i] = QChar(next[i].unicode() + 1);
+            break;
+        }
+    }
+    if (i < 0)
+        next.prepend('1');
+    return prefix + next;
+}
+
+QString GetUnitName(const QString& unitCode)
+{
+    Recordset rs = db().query(QStringLiteral("Select unit_name from corvina.unitmaster Where unit_code=?"), {unitCode});
+    if (rs.eof()) {
+        showInfo(QStringLiteral("Error in Unit Master!!!.   ") + kCrLf + QStringLiteral("Contact System Administrator.   "));
+        return {};
+    }
+    return rs.text(QStringLiteral("unit_name"));
+}
+
+QString GetScalar(const QString& sql, const Params& params)
+{
+    Recordset rs = db().query(sql, params);
+    if (rs.eof() || rs.fieldCount() == 0)
+        return {};
+    return rs.text(0);
+}
+
+QString EscapeQuotes(QString& text)
+{
+    text.replace('\'', QStringLiteral("''"));
+    return text;
+}
+
+QString providerSeries(const QString& compCode) { return QStringLiteral("PSP_") + compCode + QStringLiteral("_TVM"); }
+QString serviceTypeSeries(const QString& compCode) { return QStringLiteral("PSR_") + compCode + QStringLiteral("_TVM"); }
+QString telephoneSeries(const QString& compCode, const QString& unitCode)
+{
+    return QStringLiteral("TL_") + compCode + '_' + unitCode;
+}
+QString billSeries(const QString& compCode, const QString& unitCode)
+{
+    return QStringLiteral("TLE_") + compCode + '_' + unitCode;
+}

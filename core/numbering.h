@@ -1,0 +1,35 @@
+#pragma once
+// Document numbering over the numbersetup tables, and the small lookups that
+// the screens share.
+#include "core/database.h"
+
+#include <QString>
+
+// Next free code of a series in corvina.numbersetup. A missing series is
+// fatal: the message is shown and the program ends.
+QString GetNumber(const QString& seriesId);
+// The same over the financial-year database's numbersetup.
+QString GetYearNumber(const QString& seriesId);
+// Advances a series after a save: stores NextCode(savedCode) for it. The
+// numbersetup table is named with its database in front ("corvina" or the
+// financial year's database).
+void AdvanceSeries(const QString& database, const QString& seriesId, const QString& savedCode);
+
+// The code that follows code: the digits at its end are counted up, keeping
+// their width ("PSPTVM0000009" -> "PSPTVM0000010", "ABC" -> "ABC1").
+QString NextCode(const QString& code);
+
+// unit_name of a unit; a missing unit shows a message and gives "".
+QString GetUnitName(const QString& unitCode);
+
+// First column of the first row as text; "" for no row or NULL.
+QString GetScalar(const QString& sql, const Params& params = {});
+
+// Doubles every single quote; the argument holds the result as well.
+QString EscapeQuotes(QString& text);
+
+// The series ids of the program.
+QString providerSeries(const QString& compCode);
+QString serviceTypeSeries(const QString& compCode);
+QString telephoneSeries(const QString& compCode, const QString& unitCode);
+QString billSeries(const QString& compCode, const QString& unitCode);

@@ -1,0 +1,15 @@
+#pragma once
+// Passwords are kept as salted Argon2id hashes. A password still stored as
+// plain text (as older programs wrote it) is recognised so that it can be
+// replaced by its hash.
+#include <QString>
+
+namespace passwords {
+
+enum class Check { Wrong, Right, RightButPlain };
+
+QString hash(const QString& password);
+bool isHash(const QString& stored);
+Check verify(const QString& stored, const QString& typed);
+
+}  // namespace passwords

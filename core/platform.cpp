@@ -1,0 +1,99 @@
+#include "core/platform.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QUrl>
+
+namespace {
+
+QMessageBox::Icon toQt(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Critical: return QMessageBox::Critical;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::Information: break;
+    }
+    return QMessageBox::Information;
+}
+
+class DesktopPlatform : public Platform {
+public:
+    void showMessage(MessageIcon icon, const QString& text, const QString& caption) override
+    {
+        QMessageBox box(toQt(icon), caption, text, QMessageBox::Ok, QApplication::activeWindow());
+        box.exec();
+    }
+
+    bool askYesNo(const QString& text, const QString& caption, MessageIcon icon) override
+    {
+        QMessageBox box(toQt(icon), caption, text, QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+        return box.exec() == QMessageBox::Yes;
+    }
+
+    bool askOkCancel(const QString& text, const QString& caption, MessageIcon icon) override
+    {
+        QMessageBox box(toQt(icon), caption, text, QMessageBox::Ok | QMessageBox::Cancel,
+                        QApplication::activeWindow());
+        return box.exec() == QMessageBox::Ok;
+    }
+
+    QString chooseSaveFileName(const QString& title, const QString& folder, const QString& defaultName,
+                               const QString& filter) override
+    {
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, QDir(folder).filePath(defaultName),
+                                            filter, nullptr, QFileDialog::DontConfirmOverwrite);
+    }
+
+    bool startProgram(const QString& program, const QStringList& arguments, const QString& workingFolder) override
+    {
+        return QProcess::startDetached(program, arguments, workingFolder);
+    }
+
+    bool openWebPage(const QString& address) override
+    {
+        QUrl url = QUrl::fromUserInput(address);
+        return QDesktopServices::openUrl(url);
+    }
+
+    QString applicationFolder() override { return QCoreApplication::applicationDirPath(); }
+
+    void requestEnd() override
+    {
+        if (ended_)
+            return;
+        ended_ = true;
+        QApplication::closeAllWindows();
+        QCoreApplication::exit(0);
+    }
+
+    bool endRequested() const override { return ended_; }
+
+private:
+    bool ended_ = false;
+};
+
+std::unique_ptr<Platform>& holder()
+{
+    static std::unique_ptr<Platform> current = makeDesktopPlatform();
+    return current;
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> makeDesktopPlatform() { return std::make_unique<DesktopPlatform>(); }
+
+Platform& platform() { return *holder(); }
+
+void installPlatform(std::unique_ptr<Platform> replacement) { holder() = std::move(replacement); }
+
+void endProgram()
+{
+    platform().requestEnd();
+    throw ProgramEnded{};
+}

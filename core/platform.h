@@ -1,0 +1,41 @@
+#pragma once
+// Everything that reaches out of the program's own windows goes through this
+// one interface: message boxes, questions, the save dialog, starting another
+// program, opening a web page, the application folder and ending the program.
+// Tests install a scripted one.
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+enum class MessageIcon { Information, Critical, Warning, Question };
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+    virtual void showMessage(MessageIcon icon, const QString& text, const QString& caption) = 0;
+    // true for Yes
+    virtual bool askYesNo(const QString& text, const QString& caption, MessageIcon icon) = 0;
+    // true for OK
+    virtual bool askOkCancel(const QString& text, const QString& caption, MessageIcon icon) = 0;
+    // An empty result means the user cancelled.
+    virtual QString chooseSaveFileName(const QString& title, const QString& folder, const QString& defaultName,
+                                       const QString& filter) = 0;
+    virtual bool startProgram(const QString& program, const QStringList& arguments, const QString& workingFolder) = 0;
+    virtual bool openWebPage(const QString& address) = 0;
+    virtual QString applicationFolder() = 0;
+    // Asks the program to end once control is back in the event loop.
+    virtual void requestEnd() = 0;
+    virtual bool endRequested() const = 0;
+};
+
+Platform& platform();
+void installPlatform(std::unique_ptr<Platform> replacement);
+
+// Thrown to stop the action under way after the program has been told to end.
+struct ProgramEnded {};
+
+// Ends the program at once: the current action goes no further.
+[[noreturn]] void endProgram();
+
+// The real implementation over Qt's dialogs and services.
+std::unique_ptr<Platform> makeDesktopPlatform();

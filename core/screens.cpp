@@ -1,0 +1,200 @@
+#include "core/screens.h"
+
+#include "core/entry_filters.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMap>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTimer>
+
+Screen::Screen(QWidget* parent) : QWidget(parent) { watch(this); }
+
+bool Screen::previewKey(QKeyEvent*, QWidget*) { return false; }
+
+void Screen::closeScreen()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void Screen::selectAllOnFocus(std::initializer_list<QLineEdit*> boxes)
+{
+    for (QLineEdit* box : boxes)
+        box->setProperty("selectAllOnFocus", true);
+}
+
+void Screen::watch(QObject* object)
+{
+    object->installEventFilter(this);
+    for (QObject* child : object->children())
+        if (child->isWidgetType())
+            watch(child);
+}
+
+bool Screen::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded: {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child->isWidgetType())
+            watch(child);
+        break;
+    }
+    case QEvent::KeyPress: {
+        // A key that a control leaves unused travels on to its parents; the
+        // screen looks at it once, where it first arrives.
+        const quint64 dispatch = screens::keyDispatch();
+        if (dispatch != 0 && dispatch == lastKeyDispatch_)
+            break;
+        lastKeyDispatch_ = dispatch;
+        if (previewKey(static_cast<QKeyEvent*>(event), static_cast<QWidget*>(watched)))
+            return true;
+        break;
+    }
+    case QEvent::FocusIn: {
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (box && box->property("selectAllOnFocus").toBool()) {
+            SelectAllText(box);
+            // A mouse click places the caret after the focus arrives.
+            QTimer::singleShot(0, box, [box] {
+                if (box->hasFocus())
+                    SelectAllText(box);
+            });
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CentreInMain(QWidget* screen)
+{
+    QWidget* frame = screen->parentWidget();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
+        QMdiArea* area = sub->mdiArea();
+        if (!area)
+            return;
+        const QSize inner = area->viewport()->size();
+        sub->move(std::max(0, (inner.width() - sub->width()) / 2), std::max(0, (inner.height() - sub->height()) / 2));
+        return;
+    }
+    const QRect desk = screen->screen() ? screen->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    screen->move(desk.left() + (desk.width() - screen->width()) / 2, desk.top() + (desk.height() - screen->height()) / 2);
+}
+
+namespace screens {
+namespace {
+quint64 keyDispatchCount = 0;
+
+QPointer<QMdiArea>& area()
+{
+    static QPointer<QMdiArea> current;
+    return current;
+}
+
+QMap<QString, QPointer<QWidget>>& registry()
+{
+    static QMap<QString, QPointer<QWidget>> all;
+    return all;
+}
+}  // namespace
+
+void noteKeyDispatch() { ++keyDispatchCount; }
+quint64 keyDispatch() { return keyDispatchCount; }
+
+void setMainArea(QMdiArea* mdi) { area() = mdi; }
+QMdiArea* mainArea() { return area(); }
+
+void add(const QString& name, QWidget* screen)
+{
+    screen->setObjectName(name);
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    registry()[name] = screen;
+}
+
+QWidget* find(const QString& name)
+{
+    auto it = registry().find(name);
+    if (it == registry().end())
+        return nullptr;
+    if (it->isNull()) {
+        registry().erase(it);
+        return nullptr;
+    }
+    return it->data();
+}
+
+void present(QWidget* screen)
+{
+    QMdiArea* mdi = area();
+    const bool isMain = screen->objectName() == QLatin1String("frmMain");
+    if (!isMain && mdi && !qobject_cast<QMdiSubWindow*>(screen->parentWidget())) {
+        QMdiSubWindow* sub = mdi->addSubWindow(screen);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWindowIcon(screen->windowIcon());
+        sub->adjustSize();
+        sub->show();
+        CentreInMain(screen);
+        screen->show();
+        mdi->setActiveSubWindow(sub);
+        return;
+    }
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(screen->parentWidget())) {
+        sub->showNormal();
+        sub->raise();
+        if (sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+        screen->show();
+        return;
+    }
+    if (!screen->isVisible() && !isMain) {
+        screen->adjustSize();
+        CentreInMain(screen);
+    }
+    screen->show();
+    screen->raise();
+    screen->activateWindow();
+}
+
+bool anyOpenBesideMain()
+{
+    for (const QString& name : openNames())
+        if (name != QLatin1String("frmMain"))
+            return true;
+    return false;
+}
+
+QStringList openNames()
+{
+    QStringList names;
+    for (auto it = registry().begin(); it != registry().end(); ++it)
+        if (!it->isNull())
+            names << it.key();
+    return names;
+}
+
+void destroyAll()
+{
+    const auto all = registry();
+    registry().clear();
+    for (const auto& screen : all) {
+        if (screen.isNull())
+            continue;
+        QWidget* top = screen.data();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(top->parentWidget()))
+            top = sub;
+        delete top;
+    }
+    area() = nullptr;
+}
+
+}  // namespace screens

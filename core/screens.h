@@ -1,0 +1,87 @@
+#pragma once
+// The screens of the program: each exists at most once, is created when first
+// shown, lives as a child window of the main window (or on its own before the
+// main window exists) and sees every key before its controls.
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QKeyEvent;
+class QLineEdit;
+class QMdiArea;
+
+// Twips of the screen layouts become pixels at 15 twips a pixel.
+constexpr int twips(int value) { return value / 15; }
+
+class Screen : public QWidget {
+    Q_OBJECT
+public:
+    explicit Screen(QWidget* parent = nullptr);
+    // Closes the screen together with its child window frame.
+    void closeScreen();
+
+protected:
+    // Called with every key pressed anywhere on the screen before the control
+    // that receives it (target) sees it; return true when the key has been
+    // dealt with.
+    virtual bool previewKey(QKeyEvent* event, QWidget* target);
+    // The boxes whose whole text is selected when they get the focus.
+    void selectAllOnFocus(std::initializer_list<QLineEdit*> boxes);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void watch(QObject* object);
+    quint64 lastKeyDispatch_ = 0;
+};
+
+// Puts a screen in the middle of the main window's inner area (or of the
+// desktop while there is no main window); its size is kept.
+void CentreInMain(QWidget* screen);
+
+namespace screens {
+
+// Counts key presses as the application hands them out; a key that travels on
+// from a control to its parents keeps its number.
+void noteKeyDispatch();
+quint64 keyDispatch();
+
+void setMainArea(QMdiArea* area);
+QMdiArea* mainArea();
+
+void add(const QString& name, QWidget* screen);
+QWidget* find(const QString& name);
+// Shows a screen: inside the main window when there is one, else on its own;
+// a screen already open is brought back.
+void present(QWidget* screen);
+// true when any screen other than the main window is open (visible or not).
+bool anyOpenBesideMain();
+QStringList openNames();
+// Closes and destroys every screen, the main window included.
+void destroyAll();
+
+template <class T>
+T* find()
+{
+    return qobject_cast<T*>(find(QString::fromLatin1(T::staticMetaObject.className())));
+}
+
+template <class T>
+T* get()
+{
+    if (T* existing = find<T>())
+        return existing;
+    T* created = new T();
+    add(QString::fromLatin1(T::staticMetaObject.className()), created);
+    return created;
+}
+
+template <class T>
+T* show()
+{
+    T* screen = get<T>();
+    present(screen);
+    return screen;
+}
+
+}  // namespace screens

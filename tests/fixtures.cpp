@@ -1,0 +1,181 @@
+#include "fixtures.h"
+
+#include "core/dates.h"
+#include "core/passwords.h"
+#include "core/screens.h"
+#include "core/session_context.h"
+#include "core/settings.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTest>
+
+namespace fx {
+namespace {
+int port_ = 0;
+
+const char* const kCorvinaTables[] = {"versionmaster", "ac_fin_year",  "numbersetup",     "unitmaster",
+                                      "unitaccess",    "compaccess",   "acc_companymaster", "usergroups",
+                                      "userdetails",   "acc_ph_ser_prov", "acc_ph_ser_type", "acc_telnomaster"};
+const char* const kHrTables[] = {"hr_employee", "hr_department", "hr_designation"};
+const char* const kYearTables[] = {"acc_tel_exp_trans", "acc_tel_exp", "numbersetup",
+                                   "acc_lockmaster",    "acc_companymaster", "acc_eventexp"};
+}  // namespace
+
+QStringList yearDatabases() { return {kYearDb, kOldYearDb}; }
+
+void setServerPort(int port) { port_ = port; }
+int serverPort() { return port_; }
+
+Connection& admin()
+{
+    static Connection connection;
+    if (!connection.isOpen()) {
+        connection.setLoginTimeout(10);
+        connection.open(QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};SERVER=127.0.0.1;PORT=%1;USER=root;PASSWORD=;OPTION=3")
+                            .arg(port_));
+    }
+    return connection;
+}
+
+void exec(const QString& sql, const Params& params) { admin().execute(sql, params); }
+
+QString scalar(const QString& sql, const Params& params)
+{
+    Recordset rs = admin().query(sql, params);
+    return rs.eof() ? QString() : rs.text(0);
+}
+
+int count(const QString& sql, const Params& params) { return scalar(sql, params).toInt(); }
+
+void resetDatabase()
+{
+    for (const char* t : kCorvinaTables)
+        exec(QStringLiteral("DELETE FROM corvina.%1").arg(QLatin1String(t)));
+    for (const char* t : kHrTables)
+        exec(QStringLiteral("DELETE FROM za0910.%1").arg(QLatin1String(t)));
+    for (const QString& y : yearDatabases())
+        for (const char* t : kYearTables)
+            exec(QStringLiteral("DELETE FROM %1.%2").arg(y, QLatin1String(t)));
+}
+
+void resetSettings()
+{
+    QSettings all(QStringLiteral("Corvina"), QStringLiteral("Corvina"));
+    all.clear();
+    all.sync();
+    settings::setValue(QStringLiteral("ServerIp"), QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
+    settings::setValue(QStringLiteral("Connection"), QStringLiteral("Port"), QString::number(port_));
+}
+
+void setVersion(const QString& version)
+{
+    exec(QStringLiteral("REPLACE INTO corvina.versionmaster VALUES ('tel', ?)"), {version});
+}
+
+void addCompany(const QString& code, const QString& name, int priority)
+{
+    exec(QStringLiteral("INSERT INTO corvina.acc_companymaster VALUES (?,?,?)"), {code, name, priority});
+    for (const QString& y : yearDatabases())
+        exec(QStringLiteral("INSERT INTO %1.acc_companymaster VALUES (?,?,?)").arg(y), {code, name, priority});
+}
+
+void addUnit(const QString& code, const QString& name, int priority)
+{
+    exec(QStringLiteral("INSERT INTO corvina.unitmaster VALUES (?,?,?)"), {code, name, priority});
+}
+
+void addFinYear(const QDate& from, const QDate& to, const QString& period, const QString& database, bool isDefault,
+                const QString& unit)
+{
+    exec(QStringLiteral("INSERT INTO corvina.ac_fin_year (unit_code, ac_from_date, ac_to_date, ac_period, ac_db_name, "
+                        "ac_default) VALUES (?,?,?,?,?,?)"),
+         {unit, from, to, period, database, isDefault ? 1 : 0});
+}
+
+void addUser(const User& u)
+{
+    exec(QStringLiteral("INSERT INTO corvina.userdetails (unit_code, user_id, user_name, user_password, user_group_code, "
+                        "user_admin, user_login_tel, user_type) VALUES (?,?,?,?,?,?,?,?)"),
+         {u.unit, u.id, u.name, u.hashed ? passwords::hash(u.password) : u.password, u.group, u.admin, u.loginTel,
+          u.type});
+}
+
+void addUnitAccess(int userId, const QString& unit, int appAccess)
+{
+    exec(QStringLiteral("INSERT INTO corvina.unitaccess VALUES (?,?,?)"), {userId, unit, appAccess});
+}
+
+void addCompanyBar(int userId, const QString& company)
+{
+    exec(QStringLiteral("INSERT INTO corvina.compaccess VALUES (?,?)"), {userId, company});
+}
+
+void addSeries(const QString& database, const QString& id, const QString& value)
+{
+    exec(QStringLiteral("INSERT INTO %1.numbersetup VALUES (?,?)").arg(database), {id, value});
+}
+
+void standardSetup()
+{
+    setVersion(QStringLiteral("V1.0"));
+    addCompany(QStringLiteral("QZ"), QStringLiteral("Quillzeta Industries"), 1);
+    addUnit(QStringLiteral("TVM"), QStringLiteral("Thiruvananthapuram"), 1);
+    addUnit(QStringLiteral("KCH"), QStringLiteral("Kochi"), 2);
+    addFinYear(QDate(2026, 4, 1), QDate(2027, 3, 31), QStringLiteral("2026-2027"), kYearDb, true);
+}
+
+void connectProgram()
+{
+    auto& s = session();
+    s.appVersion = QStringLiteral("V1.0");
+    s.serverAddress = QStringLiteral("127.0.0.1");
+    s.finYearFrom = QDate(2026, 4, 1);
+    s.finYearTo = QDate(2027, 3, 31);
+    s.finYearPeriod = QStringLiteral("2026-2027");
+    s.finYearDbName = kYearDb;
+    s.finYearIsDefault = true;
+    s.unitCode = QStringLiteral("TVM");
+    s.unitName = QStringLiteral("Thiruvananthapuram");
+    dates::applyShortDateFormat();
+    db().setLoginTimeout(10);
+    db().open(settings::connectionString(s.serverAddress, kYearDb));
+}
+
+void enterSession(int userId, const QString& userName)
+{
+    connectProgram();
+    auto& s = session();
+    s.userId = QString::number(userId);
+    s.userName = userName;
+    s.compCode = QStringLiteral("QZ");
+    s.compName = QStringLiteral("Quillzeta Industries");
+}
+
+bool activate(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    return QTest::qWaitForWindowActive(window, 2000);
+}
+
+}  // namespace fx
+
+void ProgramTest::SetUp()
+{
+    screens::destroyAll();
+    resetSession();
+    scripted().reset();
+    fx::resetSettings();
+    fx::resetDatabase();
+}
+
+void ProgramTest::TearDown()
+{
+    screens::destroyAll();
+    resetSession();
+    EXPECT_TRUE(scripted().answers.empty()) << "answers left unused: " << scripted().answers.size();
+    EXPECT_TRUE(scripted().saveFileNames.empty()) << "file names left unused";
+}

@@ -1,0 +1,75 @@
+#pragma once
+// Test fixtures: a connection of the tests' own to the throwaway server, row
+// builders for the few rows each test needs, and a base class that gives
+// every test a clean program state.
+#include "core/database.h"
+#include "scripted_platform.h"
+
+#include <QDate>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace fx {
+
+inline const QString kYearDb = QStringLiteral("fy_current");
+inline const QString kOldYearDb = QStringLiteral("fy_previous");
+QStringList yearDatabases();
+
+void setServerPort(int port);
+int serverPort();
+
+// The tests' own connection (root, no default database).
+Connection& admin();
+void exec(const QString& sql, const Params& params = {});
+QString scalar(const QString& sql, const Params& params = {});
+int count(const QString& sql, const Params& params = {});
+
+// Empties every table of every database.
+void resetDatabase();
+// Settings as the installation leaves them, pointing at the test server.
+void resetSettings();
+
+void setVersion(const QString& version);
+void addCompany(const QString& code, const QString& name, int priority);
+void addUnit(const QString& code, const QString& name, int priority = 0);
+void addFinYear(const QDate& from, const QDate& to, const QString& period, const QString& database, bool isDefault,
+                const QString& unit = QStringLiteral("TVM"));
+
+struct User {
+    int id = 18;
+    QString name = QStringLiteral("clerk");
+    QString password = QStringLiteral("secret");
+    bool hashed = true;      // store a hash, or the password as typed
+    int loginTel = 1;
+    int type = 0;
+    int admin = 0;
+    int group = 2;
+    QString unit = QStringLiteral("TVM");
+};
+void addUser(const User& user);
+void addUnitAccess(int userId, const QString& unit, int appAccess = 0);
+void addCompanyBar(int userId, const QString& company);
+void addSeries(const QString& database, const QString& id, const QString& value);
+
+// A company QZ, units TVM and KCH, the default year in fy_current and the
+// version row: what start-up needs.
+void standardSetup();
+
+// The program connected as start-up leaves it (no screens).
+void connectProgram();
+// ... and logged in with a company chosen.
+void enterSession(int userId = 1, const QString& userName = QStringLiteral("admin"));
+
+// Makes the window of a widget the active one, so that focus moves as for a person.
+bool activate(QWidget* widget);
+
+}  // namespace fx
+
+// Base of tests that use the program: a clean session, database, settings
+// and message record for every test.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    ScriptedPlatform& ui() { return scripted(); }
+};

@@ -1,0 +1,75 @@
+#include "scripted_platform.h"
+
+#include <gtest/gtest.h>
+
+void ScriptedPlatform::reset()
+{
+    messages.clear();
+    questions.clear();
+    answers.clear();
+    saveFileNames.clear();
+    started.clear();
+    webPages.clear();
+    ended = false;
+}
+
+QString ScriptedPlatform::onlyMessage() const
+{
+    if (messages.empty())
+        return {};
+    EXPECT_EQ(messages.size(), 1u) << "first: " << messages.front().text.toStdString()
+                                   << " last: " << messages.back().text.toStdString();
+    return messages.back().text;
+}
+
+void ScriptedPlatform::showMessage(MessageIcon icon, const QString& text, const QString& caption)
+{
+    messages.push_back({icon, text, caption});
+}
+
+bool ScriptedPlatform::answer(const QString& text, const QString& caption, MessageIcon icon)
+{
+    questions.push_back({icon, text, caption});
+    if (answers.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return false;
+    }
+    const bool a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+bool ScriptedPlatform::askYesNo(const QString& text, const QString& caption, MessageIcon icon)
+{
+    return answer(text, caption, icon);
+}
+
+bool ScriptedPlatform::askOkCancel(const QString& text, const QString& caption, MessageIcon icon)
+{
+    return answer(text, caption, icon);
+}
+
+QString ScriptedPlatform::chooseSaveFileName(const QString& title, const QString&, const QString&, const QString&)
+{
+    if (saveFileNames.empty()) {
+        ADD_FAILURE() << "unexpected save dialog: " << title.toStdString();
+        return {};
+    }
+    QString name = saveFileNames.front();
+    saveFileNames.pop_front();
+    return name;
+}
+
+bool ScriptedPlatform::startProgram(const QString& program, const QStringList& arguments, const QString& workingFolder)
+{
+    started.push_back({program, arguments, workingFolder});
+    return true;
+}
+
+bool ScriptedPlatform::openWebPage(const QString& address)
+{
+    webPages << address;
+    return true;
+}
+
+ScriptedPlatform& scripted() { return static_cast<ScriptedPlatform&>(platform()); }

@@ -1,0 +1,52 @@
+#pragma once
+// The test stand-in for message boxes, dialogs and the outside world: it
+// records what the program shows and answers questions from a queue.
+#include "core/platform.h"
+
+#include <QString>
+#include <deque>
+#include <vector>
+
+struct ShownMessage {
+    MessageIcon icon;
+    QString text;
+    QString caption;
+};
+
+struct StartedProgram {
+    QString program;
+    QStringList arguments;
+    QString workingFolder;
+};
+
+class ScriptedPlatform : public Platform {
+public:
+    std::vector<ShownMessage> messages;
+    std::vector<ShownMessage> questions;
+    std::deque<bool> answers;          // Yes / OK = true
+    std::deque<QString> saveFileNames; // "" = cancel
+    std::vector<StartedProgram> started;
+    QStringList webPages;
+    QString appFolder;
+    bool ended = false;
+
+    void reset();
+    // Text of the only message shown so far ("" when none; a test failure when several).
+    QString onlyMessage() const;
+
+    void showMessage(MessageIcon icon, const QString& text, const QString& caption) override;
+    bool askYesNo(const QString& text, const QString& caption, MessageIcon icon) override;
+    bool askOkCancel(const QString& text, const QString& caption, MessageIcon icon) override;
+    QString chooseSaveFileName(const QString& title, const QString& folder, const QString& defaultName,
+                               const QString& filter) override;
+    bool startProgram(const QString& program, const QStringList& arguments, const QString& workingFolder) override;
+    bool openWebPage(const QString& address) override;
+    QString applicationFolder() override { return appFolder; }
+    void requestEnd() override { ended = true; }
+    bool endRequested() const override { return ended; }
+
+private:
+    bool answer(const QString& text, const QString& caption, MessageIcon icon);
+};
+
+ScriptedPlatform& scripted();

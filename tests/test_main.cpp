@@ -1,0 +1,54 @@
+// Runs every test against a throwaway database server, with the program's
+// windows on the offscreen platform and its settings in a temporary folder.
+#include "core/application.h"
+#include "core/platform.h"
+#include "core/screens.h"
+#include "core/session_context.h"
+#include "fixtures.h"
+#include "scripted_platform.h"
+#include "test_server.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+// The offscreen platform reports every window call it cannot carry out; those
+// notes say nothing about the program.
+void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    static const QtMessageHandler standard = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(quietMessages);
+    if (standard)
+        standard(type, context, message);
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qInstallMessageHandler(quietMessages);
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    CorvinaApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+
+    TestServer server;
+    if (!server.start(fx::yearDatabases()))
+        return 1;
+    fx::setServerPort(server.port());
+    auto scriptedPlatform = std::make_unique<ScriptedPlatform>();
+    scriptedPlatform->appFolder = home.path() + QStringLiteral("/app");
+    installPlatform(std::move(scriptedPlatform));
+
+    const int result = RUN_ALL_TESTS();
+
+    screens::destroyAll();
+    resetSession();
+    fx::admin().close();
+    server.stop();
+    return result;
+}

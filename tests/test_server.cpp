@@ -1,0 +1,53 @@
+#include "test_server.h"
+
+#include <QProcess>
+#include <QTcpServer>
+#include <cstdio>
+
+namespace {
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool runScript(const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(CORVINA_SOURCE_DIR "/scripts/db-server"), args);
+    if (!p.waitForFinished(180000)) {
+        std::fprintf(stderr, "db-server did not finish\n");
+        return false;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "db-server failed:\n%s\n", p.readAll().constData());
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+TestServer::~TestServer() { stop(); }
+
+bool TestServer::start(const QStringList& yearDatabases, bool demoData)
+{
+    port_ = freePort();
+    QStringList args{QStringLiteral("start"), QStringLiteral("--datadir"), dir_.path() + QStringLiteral("/data"),
+                     QStringLiteral("--port"), QString::number(port_)};
+    if (!demoData)
+        args << QStringLiteral("--schema-only");
+    for (const QString& y : yearDatabases)
+        args << QStringLiteral("--year-db") << y;
+    running_ = runScript(args);
+    return running_;
+}
+
+void TestServer::stop()
+{
+    if (!running_)
+        return;
+    running_ = false;
+    runScript({QStringLiteral("stop"), QStringLiteral("--datadir"), dir_.path() + QStringLiteral("/data")});
+}

@@ -1,0 +1,19 @@
+#pragma once
+// A throwaway MariaDB server for one test run: temporary data folder, free
+// port on 127.0.0.1, empty databases. The user's own server is never used.
+#include <QString>
+#include <QTemporaryDir>
+
+class TestServer {
+public:
+    ~TestServer();
+    // With demo data the databases are those of the demo set; otherwise empty.
+    bool start(const QStringList& yearDatabases, bool demoData = false);
+    void stop();
+    int port() const { return port_; }
+
+private:
+    QTemporaryDir dir_;
+    int port_ = 0;
+    bool running_ = false;
+};
