@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 QString financialYearText()
@@ -109,7 +110,11 @@ frmMain::frmMain()
         const auto& info = kToolButtons[number - 1];
         QAction* button = tblMain->addAction(style()->standardIcon(info.picture), QString::fromLatin1(info.text));
         button->setObjectName(QStringLiteral("tblMainButton%1").arg(number));
-        button->setEnabled(number == 10 || number == 12 || number == 13 || number == 14 || number == 16);
+        const bool acts = number == 10 || number == 12 || number == 13 || number == 14 || number == 16;
+        button->setEnabled(acts);
+        // Buttons without an action here show only their picture, to keep the bar short.
+        if (auto* tool = qobject_cast<QToolButton*>(tblMain->widgetForAction(button)); tool && !acts)
+            tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
         connect(button, &QAction::triggered, this, [this, number] { toolButtonClicked(number); });
         toolButtons_.push_back(button);
     }

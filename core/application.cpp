@@ -3,12 +3,15 @@
 #include "core/database.h"
 #include "core/messages.h"
 #include "core/screens.h"
+
+#include <QStyle>
 #include "core/session_context.h"
 
 CorvinaApplication::CorvinaApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Corvina"));
     setOrganizationName(QStringLiteral("Corvina"));
+    setWindowIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
 }
 
 void reportUnhandled(const std::exception_ptr& error)

@@ -25,6 +25,7 @@ void setupGrid(QTableWidget* grid, std::initializer_list<int> widthsInTwips, boo
         ++column;
     }
     grid->setMinimumWidth(visibleWidth + 4 + grid->verticalScrollBar()->sizeHint().width());
+    grid->horizontalHeader()->setStretchLastSection(true);
 }
 
 QString cellText(const QTableWidget* grid, int row, int column)

@@ -12,22 +12,22 @@
 #include <gtest/gtest.h>
 
 namespace {
+QtMessageHandler standardHandler = nullptr;
+
 // The offscreen platform reports every window call it cannot carry out; those
 // notes say nothing about the program.
 void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (message.startsWith(QLatin1String("This plugin does not support")))
         return;
-    static const QtMessageHandler standard = qInstallMessageHandler(nullptr);
-    qInstallMessageHandler(quietMessages);
-    if (standard)
-        standard(type, context, message);
+    if (standardHandler)
+        standardHandler(type, context, message);
 }
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    qInstallMessageHandler(quietMessages);
+    standardHandler = qInstallMessageHandler(quietMessages);
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
