@@ -42,7 +42,7 @@ TEST_F(CompanyChoiceTest, ListsCompaniesByPriority)
     EXPECT_EQ(screen->GrCompany->item(1, 1)->text(), QStringLiteral("Quillzeta Industries"));
     EXPECT_EQ(screen->GrCompany->item(2, 0)->text(), QStringLiteral("ZZ"));
     EXPECT_TRUE(screen->GrCompany->isColumnHidden(0));
-    EXPECT_EQ(screen->GrCompany->columnWidth(1), 400);
+    EXPECT_GE(screen->GrCompany->columnWidth(1), 400);  // 6000 twips, stretched to the grid
 }
 
 TEST_F(CompanyChoiceTest, LogOnOpensTheMainWindowWithTheSessionTitle)
