@@ -198,3 +198,19 @@ TEST_F(LoginTest, ExitEndsTheProgram)
     QTest::mouseClick(screen->CmExit, Qt::LeftButton);
     EXPECT_TRUE(ui().ended);
 }
+
+TEST_F(LoginTest, UnexpectedDatabaseErrorIsShownAndTheProgramGoesOn)
+{
+    fx::exec(QStringLiteral("RENAME TABLE fy_current.acc_lockmaster TO fy_current.acc_lockmaster_gone"));
+    frmLogin* screen = open();
+    screen->TxtUserName->setText(QStringLiteral("clerk"));
+    screen->TxtPassword->setText(QStringLiteral("clerkpw"));
+    QTest::mouseClick(screen->CmOk, Qt::LeftButton);
+    fx::exec(QStringLiteral("RENAME TABLE fy_current.acc_lockmaster_gone TO fy_current.acc_lockmaster"));
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].icon, MessageIcon::Information);
+    EXPECT_TRUE(ui().messages[0].text.contains(QStringLiteral("acc_lockmaster"))) << ui().messages[0].text.toStdString();
+    EXPECT_FALSE(ui().ended);
+    EXPECT_EQ(screens::find<frmChangeCompany>(), nullptr);
+    EXPECT_TRUE(screen->isVisible());
+}
