@@ -1,6 +1,8 @@
 #include "access/main_window.h"
 
 #include "access/unit_switch.h"
+#include "masters/service_masters.h"
+#include "reports/telephone_numbers_list.h"
 #include "core/dates.h"
 #include "core/database.h"
 #include "core/messages.h"
@@ -98,6 +100,9 @@ frmMain::frmMain()
         if (openWindowsCheck())
             screens::show<frmSwitch>();
     });
+    connect(mnuPhoneType, &QAction::triggered, this, [] { screens::show<frmPhoneTypeMaster>(); });
+    connect(mnuServiceProvider, &QAction::triggered, this, [] { screens::show<frmPhoneServiceProvider>(); });
+    connect(mnuTelephoneNos, &QAction::triggered, this, [] { screens::show<frmTelephoneNumbersList>(); });
     connect(mnuChangeFY, &QAction::triggered, this, [this] { openWindowsCheck(); });
     connect(mnuExit, &QAction::triggered, this, [] { endProgram(); });
 

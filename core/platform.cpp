@@ -47,7 +47,21 @@ public:
                                const QString& filter) override
     {
         return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, QDir(folder).filePath(defaultName),
-                                            filter, nullptr, QFileDialog::DontConfirmOverwrite);
+                                            qtFilter(filter), nullptr, QFileDialog::DontConfirmOverwrite);
+    }
+
+    // "Description | pattern | Description | pattern" becomes Qt's
+    // "Description (pattern);;Description (pattern)".
+    static QString qtFilter(const QString& filter)
+    {
+        const QStringList parts = filter.split('|');
+        QStringList filters;
+        for (int i = 0; i + 1 < parts.size(); i += 2) {
+            const QString description = parts[i].trimmed();
+            const QString pattern = parts[i + 1].trimmed();
+            filters << (description.contains('(') ? description : description + QStringLiteral(" (") + pattern + ')');
+        }
+        return filters.isEmpty() ? filter : filters.join(QStringLiteral(";;"));
     }
 
     bool startProgram(const QString& program, const QStringList& arguments, const QString& workingFolder) override

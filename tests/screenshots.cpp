@@ -4,6 +4,13 @@
 #include "access/login.h"
 #include "access/main_window.h"
 #include "access/unit_switch.h"
+#include "masters/pick_list.h"
+#include "masters/service_masters.h"
+#include "masters/telephone_master.h"
+#include "reports/telephone_numbers_list.h"
+
+#include <QMdiArea>
+#include <QTest>
 #include "core/application.h"
 #include "core/screens.h"
 #include "core/session_context.h"
@@ -77,6 +84,38 @@ int main(int argc, char** argv)
     save(main, QStringLiteral("main_window"));
     screens::show<frmSwitch>();
     save(main, QStringLiteral("main_window_change_unit"));
+    screens::find<frmSwitch>()->closeScreen();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    auto* provider = screens::show<frmPhoneServiceProvider>();
+    save(provider, QStringLiteral("service_provider"));
+    provider->closeScreen();
+    auto* type = screens::show<frmPhoneTypeMaster>();
+    type->newOrSave();
+    save(type, QStringLiteral("service_type_new"));
+    type->closeScreen();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    auto* list = screens::show<frmTelephoneNumbersList>();
+    main->mdiArea->tileSubWindows();
+    save(main, QStringLiteral("telephone_numbers"));
+    save(list, QStringLiteral("telephone_numbers_list"));
+    list->openRow(3);
+    auto* master = screens::find<frmTelNoMaster>();
+    save(master, QStringLiteral("telephone_master"));
+
+    // The subscriber pick list, photographed while it is open.
+    master->edit();
+    master->TxSubCode->setText(QStringLiteral("an"));
+    QTimer::singleShot(50, [] {
+        if (auto* popup = frmListView::current()) {
+            popup->TxtSearch->setText(QStringLiteral("Beena"));
+            save(popup, QStringLiteral("pick_list_subscriber"));
+            popup->close();
+        }
+    });
+    QTest::keyClick(master->TxSubCode, Qt::Key_F1);
+    save(master, QStringLiteral("telephone_master_picked"));
 
     for (const auto& m : ui.messages)
         std::fprintf(stderr, "message: %s\n", m.text.toLocal8Bit().constData());

@@ -1,0 +1,293 @@
+#include "masters/pick_list.h"
+
+#include "core/session_context.h"
+
+#include <QAbstractTableModel>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kColumns = 12;
+frmListView* openPopup = nullptr;
+}  // namespace
+
+// Rows of the grid below the heading row; grid row r is model row r - 1.
+class PickModel : public QAbstractTableModel {
+public:
+    QVector<QStringList> rows;
+    QStringList headings = QStringList(kColumns, QString());
+    int gridRows = 100;
+    std::array<Qt::Alignment, kColumns> alignment{};
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : gridRows - 1; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : kColumns; }
+
+    QString text(int row, int column) const
+    {
+        if (row < 0 || row >= rows.size() || column < 0 || column >= kColumns)
+            return {};
+        return rows[row].value(column);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole)
+            return text(index.row(), index.column());
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(alignment[static_cast<size_t>(index.column())] | Qt::AlignVCenter);
+        return {};
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role == Qt::DisplayRole && orientation == Qt::Horizontal)
+            return headings.value(section);
+        return {};
+    }
+
+    void reload()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+};
+
+frmListView::frmListView() : model_(new PickModel)
+{
+    setWindowFlags(Qt::Dialog);
+    setWindowModality(Qt::ApplicationModal);
+    setObjectName(QStringLiteral("frmListView"));
+    model_->setParent(this);
+
+    TxtSearch = new QLineEdit(this);
+    TxtSearch->setObjectName(QStringLiteral("TxtSearch"));
+    TxtSearch->setStyleSheet(QStringLiteral("QLineEdit { color: white; background: rgb(128, 64, 64); }"));
+    GrHelp = new QTableView(this);
+    GrHelp->setObjectName(QStringLiteral("GrHelp"));
+    GrHelp->setModel(model_);
+    GrHelp->setFont(QFont(QStringLiteral("Tahoma")));
+    GrHelp->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GrHelp->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GrHelp->setSelectionMode(QAbstractItemView::SingleSelection);
+    GrHelp->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    GrHelp->verticalHeader()->setVisible(false);
+    GrHelp->verticalHeader()->setDefaultSectionSize(20);
+    GrHelp->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    GrHelp->horizontalHeader()->setHighlightSections(false);
+    GrHelp->setTabKeyNavigation(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addWidget(GrHelp);
+    layout->addWidget(TxtSearch);
+    setTabOrder(TxtSearch, GrHelp);
+    selectAllOnFocus({TxtSearch});
+
+    connect(TxtSearch, &QLineEdit::textChanged, this, &frmListView::search);
+    connect(GrHelp->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now) {
+                if (tracking_ && now.isValid())
+                    takeRow(now.row() + 1);
+            });
+    connect(GrHelp, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid()) {
+            takeRow(index.row() + 1);
+            close();
+        }
+    });
+}
+
+frmListView::~frmListView()
+{
+    if (openPopup == this)
+        openPopup = nullptr;
+}
+
+frmListView* frmListView::current() { return openPopup; }
+
+int frmListView::gridRowCount() const { return model_->gridRows; }
+QString frmListView::cell(int row, int column) const { return model_->text(row - 1, column); }
+int frmListView::currentRow() const { return GrHelp->currentIndex().isValid() ? GrHelp->currentIndex().row() + 1 : 0; }
+int frmListView::topRow() const { return GrHelp->verticalScrollBar()->value() + 1; }
+
+void frmListView::setCurrentRow(int row)
+{
+    GrHelp->setCurrentIndex(model_->index(row - 1, 1));
+    GrHelp->selectRow(row - 1);
+}
+
+void frmListView::scrollToTop(int row) { GrHelp->verticalScrollBar()->setValue(std::max(0, row - 1)); }
+
+bool frmListView::fill(const PickListRequest& request)
+{
+    Recordset rs = db().query(request.query, request.params);
+    if (rs.eof())
+        return false;
+
+    setWindowTitle(request.caption);
+    const int width = twips(request.formWidth);
+    resize(width, 16 * 20 + 60);
+    GrHelp->setFixedWidth(twips(request.formWidth - 80));
+    TxtSearch->setFixedWidth(GrHelp->width());
+
+    auto setWidth = [this](int column, int widthTwips) {
+        GrHelp->setColumnHidden(column, widthTwips <= 0);
+        if (widthTwips > 0)
+            GrHelp->setColumnWidth(column, twips(widthTwips));
+    };
+    setWidth(0, 0);
+    for (int c = 1; c <= 11; ++c) {
+        int w = request.widths[static_cast<size_t>(c - 1)];
+        if (c == 2 && w >= 1)
+            w -= 450;
+        setWidth(c, w);
+        model_->headings[c] = request.headings[static_cast<size_t>(c - 1)];
+    }
+    model_->alignment[2] = Qt::AlignLeft;
+    model_->alignment[3] = Qt::AlignLeft;
+
+    const int shown = std::clamp(request.displayFields, 1, 11);
+    const int available = rs.fieldCount();
+    int n = 0;
+    for (; !rs.eof(); rs.next()) {
+        ++n;
+        if (n >= model_->gridRows - 1)
+            model_->gridRows += 10;
+        QStringList row(kColumns, QString());
+        for (int c = 1; c <= shown && c <= available; ++c)
+            row[c] = rs.text(c - 1);
+        model_->rows.push_back(std::move(row));
+        // Long lists (all employees) keep the program responsive while they load.
+        if (n % 500 == 0)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    model_->reload();
+    setCurrentRow(1);
+    if (n > 15)
+        scrollToTop(n - 15);
+    return true;
+}
+
+void frmListView::ShowForm(const PickListRequest& request)
+{
+    frmListView popup;
+    if (!popup.fill(request))
+        return;
+    openPopup = &popup;
+    QEventLoop loop;
+    connect(&popup, &frmListView::finished, &loop, &QEventLoop::quit);
+    popup.show();
+    CentreInMain(&popup);
+    popup.raise();
+    popup.activateWindow();
+    popup.TxtSearch->setFocus();
+    popup.tracking_ = true;
+    if (popup.isVisible())
+        loop.exec();
+    openPopup = nullptr;
+}
+
+void frmListView::takeRow(int row)
+{
+    auto& s = session();
+    for (int c = 1; c <= 11; ++c)
+        s.pickValue(c) = cell(row, c);
+}
+
+void frmListView::search(const QString& text)
+{
+    if (text.isEmpty()) {
+        scrollToTop(1);
+        setCurrentRow(1);
+        session().pickValue(1).clear();
+        session().pickValue(2).clear();
+        return;
+    }
+    const QString wanted = text.toUpper();
+    for (searchRow_ = 1; searchRow_ <= model_->gridRows - 1; ++searchRow_) {
+        if (cell(searchRow_, 1).isEmpty())
+            return;  // the first empty row ends an unsuccessful search
+        if (cell(searchRow_, 2).left(wanted.size()).toUpper() == wanted)
+            break;
+    }
+    if (searchRow_ > model_->gridRows - 1)
+        return;
+    scrollToTop(searchRow_);
+    setCurrentRow(searchRow_);
+    takeRow(searchRow_);
+}
+
+void frmListView::closeWithSearchRow()
+{
+    // The row found by the search supplies every value, so that the code, the
+    // name and the other columns always belong to one row.
+    takeRow(searchRow_);
+    close();
+}
+
+bool frmListView::previewKey(QKeyEvent* event, QWidget* target)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Escape) {
+        closeWithSearchRow();
+        return true;
+    }
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (target == TxtSearch) {
+        if (enter) {
+            closeWithSearchRow();
+            return true;
+        }
+        if (key == Qt::Key_Down) {
+            GrHelp->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (enter && (target == GrHelp || GrHelp->isAncestorOf(target))) {
+        const int row = currentRow();
+        if (row > 0)
+            takeRow(row);
+        close();
+        return true;
+    }
+    return false;
+}
+
+void frmListView::closeEvent(QCloseEvent* event)
+{
+    Screen::closeEvent(event);
+    emit finished();
+}
+
+void pickInto(const PickListRequest& request, const std::vector<std::pair<QLineEdit*, int>>& targets)
+{
+    frmListView::ShowForm(request);
+    auto& s = session();
+    for (const auto& [field, value] : targets)
+        field->setText(s.pickValue(value));
+    for (const auto& target : targets)
+        s.pickValue(target.second).clear();
+}
+
+PickListRequest codeNameList(const QString& query, const QString& caption, const QString& nameHeading, int width)
+{
+    PickListRequest request;
+    request.query = query;
+    request.displayFields = 2;
+    request.caption = caption;
+    request.formWidth = width;
+    request.widths[0] = 0;
+    request.headings[0] = QStringLiteral("Code");
+    request.widths[1] = width;
+    request.headings[1] = nameHeading;
+    return request;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The pick list: a modal popup over a query, with a search box, through which
+// code fields choose providers, service types, employees and so on. The
+// chosen row comes back in the session's pickValue1 .. pickValue11.
+#include "core/database.h"
+#include "core/screens.h"
+
+#include <array>
+#include <utility>
+#include <vector>
+
+class QLineEdit;
+class QTableView;
+class PickModel;
+
+struct PickListRequest {
+    QString query;
+    Params params;
+    int displayFields = 2;            // query columns shown, 1 to 11
+    QString caption;
+    int formWidth = 4000;             // twips
+    std::array<int, 11> widths{};     // twips, columns 1 to 11
+    std::array<QString, 11> headings;
+};
+
+class frmListView : public Screen {
+    Q_OBJECT
+public:
+    frmListView();
+    ~frmListView() override;
+
+    QTableView* GrHelp;
+    QLineEdit* TxtSearch;
+
+    // Runs the query; without rows it returns at once and changes nothing,
+    // otherwise it shows the list modally and returns when it has closed.
+    static void ShowForm(const PickListRequest& request);
+    // The popup while it is open (for tests and for the callers' keys).
+    static frmListView* current();
+
+    // Grid rows as the grid counts them: row 0 is the heading row.
+    int gridRowCount() const;
+    QString cell(int row, int column) const;
+    int currentRow() const;      // from 1
+    int topRow() const;          // the first visible row, from 1
+    int searchRow() const { return searchRow_; }
+    void setCurrentRow(int row);
+
+signals:
+    void finished();
+
+protected:
+    bool previewKey(QKeyEvent* event, QWidget* target) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool fill(const PickListRequest& request);
+    void search(const QString& text);
+    void takeRow(int row);       // all eleven pick values from one row
+    void closeWithSearchRow();
+    void scrollToTop(int row);
+
+    PickModel* model_;
+    int searchRow_ = 1;
+    bool tracking_ = false;      // grid moves set the pick values once the list is shown
+};
+
+// The callers' protocol: shows the list, then fills each target field from its
+// pick value in the order given (code fields first, since a changed code
+// empties its names), then empties the pick values it read.
+void pickInto(const PickListRequest& request, const std::vector<std::pair<QLineEdit*, int>>& targets);
+
+// The standard two-column lists (code hidden, name shown).
+PickListRequest codeNameList(const QString& query, const QString& caption, const QString& nameHeading = QStringLiteral("Name"),
+                             int width = 4000);

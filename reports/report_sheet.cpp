@@ -1,0 +1,359 @@
+#include "reports/report_sheet.h"
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QMap>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <map>
+#include <xlsxwriter.h>
+
+namespace {
+
+struct Cell {
+    QVariant value;      // QString or double
+    quint16 style = 0;   // index into the style table
+};
+
+QString shown(const QVariant& value, const SheetStyle& style)
+{
+    if (value.metaType().id() == QMetaType::Double) {
+        const double v = value.toDouble();
+        if (style.numberFormat == QLatin1String("0.00") || style.numberFormat == QLatin1String("#,##0.00"))
+            return QString::number(v, 'f', 2);
+        return QString::number(v, 'g', 15);
+    }
+    return value.toString();
+}
+
+// Pixels for a width in sheet units (1/256 of a character of the default font).
+int unitsToPixels(int units) { return units <= 0 ? 0 : std::max(4, units * 9 / 256 + 4); }
+
+}  // namespace
+
+class SheetModel : public QAbstractTableModel {
+public:
+    QVector<QVector<Cell>> rows;
+    QVector<SheetStyle> styles{SheetStyle{}};
+    QMap<int, int> widthUnits;  // by column from 1
+    int lastColumn = 1;
+    int rowsShown = 40;
+    bool filling = false;
+
+    // A sheet always shows some empty rows below the data.
+    int wantedRows() const { return std::max<int>(40, static_cast<int>(rows.size()) + 5); }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rowsShown; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : lastColumn; }
+
+    const Cell* cell(int row, int column) const
+    {
+        if (row < 0 || row >= rows.size() || column < 0 || column >= rows[row].size())
+            return nullptr;
+        return &rows[row][column];
+    }
+
+    Cell& cellFor(int row, int column)
+    {
+        if (rows.size() <= row)
+            rows.resize(row + 1);
+        auto& r = rows[row];
+        if (r.size() <= column)
+            r.resize(column + 1);
+        return r[column];
+    }
+
+    quint16 styleIndex(const SheetStyle& style)
+    {
+        for (int i = 0; i < styles.size(); ++i)
+            if (styles[i] == style)
+                return static_cast<quint16>(i);
+        styles.push_back(style);
+        return static_cast<quint16>(styles.size() - 1);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const Cell* c = cell(index.row(), index.column());
+        const SheetStyle& st = styles[c ? c->style : 0];
+        switch (role) {
+        case Qt::DisplayRole:
+            return c ? shown(c->value, st) : QString();
+        case Qt::FontRole: {
+            QFont font(st.fontName);
+            font.setPointSize(st.fontSize);
+            font.setBold(st.bold);
+            return font;
+        }
+        case Qt::ForegroundRole:
+            return st.colour;
+        case Qt::BackgroundRole:
+            return st.fill.isValid() ? QVariant(st.fill) : QVariant();
+        case Qt::TextAlignmentRole: {
+            if (st.alignment)
+                return QVariant::fromValue(st.alignment | Qt::AlignVCenter);
+            const bool number = c && c->value.metaType().id() == QMetaType::Double;
+            return QVariant::fromValue((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        }
+        case Qt::UserRole:
+            return st.borders;
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        if (orientation == Qt::Vertical)
+            return section + 1;
+        QString name;
+        for (int n = section + 1; n > 0; n = (n - 1) / 26)
+            name.prepend(QChar('A' + (n - 1) % 26));
+        return name;
+    }
+
+    // Tells the view about new contents without a reset, which would lose
+    // the column widths.
+    void changed()
+    {
+        if (filling)
+            return;
+        const int wanted = wantedRows();
+        if (wanted > rowsShown) {
+            beginInsertRows({}, rowsShown, wanted - 1);
+            rowsShown = wanted;
+            endInsertRows();
+        } else if (wanted < rowsShown) {
+            beginRemoveRows({}, wanted, rowsShown - 1);
+            rowsShown = wanted;
+            endRemoveRows();
+        }
+        emit dataChanged(index(0, 0), index(rowsShown - 1, lastColumn - 1));
+    }
+
+    void setColumns(int count)
+    {
+        if (count > lastColumn) {
+            beginInsertColumns({}, lastColumn, count - 1);
+            lastColumn = count;
+            endInsertColumns();
+        } else if (count < lastColumn) {
+            beginRemoveColumns({}, count, lastColumn - 1);
+            lastColumn = count;
+            endRemoveColumns();
+        }
+    }
+};
+
+namespace {
+// Draws the thin cell borders of styled cells over the grid lines.
+class BorderDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (index.data(Qt::UserRole).toBool()) {
+            painter->save();
+            painter->setPen(QPen(Qt::black, 1));
+            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+        }
+    }
+};
+}  // namespace
+
+ReportSheet::ReportSheet(QWidget* parent) : QTableView(parent), model_(new SheetModel)
+{
+    model_->setParent(this);
+    setModel(model_);
+    setItemDelegate(new BorderDelegate(this));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    verticalHeader()->setDefaultSectionSize(20);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setHighlightSections(false);
+    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            emit rowDoubleClicked(index.row() + 1);
+    });
+}
+
+void ReportSheet::setText(int row, int column, const QString& text)
+{
+    model_->cellFor(row - 1, column - 1).value = text;
+    model_->changed();
+}
+
+void ReportSheet::setNumber(int row, int column, double value)
+{
+    model_->cellFor(row - 1, column - 1).value = value;
+    model_->changed();
+}
+
+void ReportSheet::setStyle(int row, int column, const SheetStyle& style)
+{
+    model_->cellFor(row - 1, column - 1).style = model_->styleIndex(style);
+    model_->changed();
+}
+
+void ReportSheet::setRowStyle(int row, int firstColumn, int lastColumn, const SheetStyle& style)
+{
+    const quint16 index = model_->styleIndex(style);
+    for (int c = firstColumn; c <= lastColumn; ++c)
+        model_->cellFor(row - 1, c - 1).style = index;
+    model_->changed();
+}
+
+QString ReportSheet::text(int row, int column) const
+{
+    const Cell* c = model_->cell(row - 1, column - 1);
+    return c ? shown(c->value, model_->styles[c->style]) : QString();
+}
+
+QVariant ReportSheet::value(int row, int column) const
+{
+    const Cell* c = model_->cell(row - 1, column - 1);
+    return c ? c->value : QVariant();
+}
+
+SheetStyle ReportSheet::style(int row, int column) const
+{
+    const Cell* c = model_->cell(row - 1, column - 1);
+    return model_->styles[c ? c->style : 0];
+}
+
+void ReportSheet::setSheetColumnWidth(int column, int units)
+{
+    if (column > model_->lastColumn)
+        setLastColumn(column);
+    model_->widthUnits[column] = units;
+    setColumnHidden(column - 1, units <= 0);
+    if (units > 0)
+        horizontalHeader()->resizeSection(column - 1, unitsToPixels(units));
+}
+
+int ReportSheet::sheetColumnWidth(int column) const
+{
+    return model_->widthUnits.value(column, 2304);  // a spreadsheet's default of 9 characters
+}
+
+void ReportSheet::setLastColumn(int column)
+{
+    const int before = model_->lastColumn;
+    model_->setColumns(std::max(1, column));
+    for (int c = before + 1; c <= model_->lastColumn; ++c)
+        horizontalHeader()->resizeSection(c - 1, unitsToPixels(sheetColumnWidth(c)));
+}
+
+int ReportSheet::lastColumn() const { return model_->lastColumn; }
+
+int ReportSheet::usedRows() const
+{
+    for (int r = static_cast<int>(model_->rows.size()) - 1; r >= 0; --r)
+        for (const Cell& c : model_->rows[r])
+            if (c.value.isValid() || c.style != 0)
+                return r + 1;
+    return 0;
+}
+
+void ReportSheet::clearRows(int first, int last)
+{
+    auto& rows = model_->rows;
+    const int from = std::max(0, first - 1);
+    const int to = std::min(static_cast<int>(rows.size()), last);
+    for (int r = from; r < to; ++r)
+        rows[r].clear();
+    while (!rows.isEmpty() && rows.back().isEmpty())
+        rows.removeLast();
+    model_->changed();
+}
+
+void ReportSheet::clearAll() { clearRows(1, static_cast<int>(model_->rows.size())); }
+
+void ReportSheet::beginFill() { model_->filling = true; }
+
+void ReportSheet::endFill()
+{
+    model_->filling = false;
+    model_->changed();
+}
+
+QString ReportSheet::saveWorkbook(const QString& path) const
+{
+    const QByteArray file = path.toLocal8Bit();
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_FALSE;
+    lxw_workbook* workbook = workbook_new_opt(file.constData(), &options);
+    if (!workbook)
+        return QStringLiteral("The workbook could not be started.");
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+
+    std::map<quint16, lxw_format*> formats;
+    QVector<QByteArray> keep;  // texts handed to the writer live until the file is closed
+    auto formatOf = [&](quint16 index) -> lxw_format* {
+        auto it = formats.find(index);
+        if (it != formats.end())
+            return it->second;
+        const SheetStyle& st = model_->styles[index];
+        lxw_format* f = workbook_add_format(workbook);
+        keep.push_back(st.fontName.toUtf8());
+        format_set_font_name(f, keep.back().constData());
+        format_set_font_size(f, st.fontSize);
+        if (st.bold)
+            format_set_bold(f);
+        format_set_font_color(f, static_cast<lxw_color_t>(st.colour.rgb() & 0xFFFFFF));
+        if (st.borders)
+            format_set_border(f, LXW_BORDER_THIN);
+        if (st.fill.isValid()) {
+            format_set_pattern(f, LXW_PATTERN_SOLID);
+            format_set_bg_color(f, static_cast<lxw_color_t>(st.fill.rgb() & 0xFFFFFF));
+        }
+        if (st.alignment & Qt::AlignRight)
+            format_set_align(f, LXW_ALIGN_RIGHT);
+        else if (st.alignment & Qt::AlignHCenter)
+            format_set_align(f, LXW_ALIGN_CENTER);
+        else if (st.alignment & Qt::AlignLeft)
+            format_set_align(f, LXW_ALIGN_LEFT);
+        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        if (!st.numberFormat.isEmpty()) {
+            keep.push_back(st.numberFormat.toUtf8());
+            format_set_num_format(f, keep.back().constData());
+        }
+        formats[index] = f;
+        return f;
+    };
+
+    for (int c = 1; c <= model_->lastColumn; ++c) {
+        const int units = sheetColumnWidth(c);
+        lxw_row_col_options hidden{};
+        hidden.hidden = units <= 0 ? LXW_TRUE : LXW_FALSE;
+        worksheet_set_column_opt(sheet, static_cast<lxw_col_t>(c - 1), static_cast<lxw_col_t>(c - 1),
+                                 units <= 0 ? LXW_DEF_COL_WIDTH : units / 256.0, nullptr, &hidden);
+    }
+    for (int r = 0; r < model_->rows.size(); ++r) {
+        const auto& row = model_->rows[r];
+        for (int c = 0; c < row.size(); ++c) {
+            const Cell& cell = row[c];
+            lxw_format* format = cell.style ? formatOf(cell.style) : nullptr;
+            const auto rr = static_cast<lxw_row_t>(r);
+            const auto cc = static_cast<lxw_col_t>(c);
+            if (cell.value.metaType().id() == QMetaType::Double) {
+                worksheet_write_number(sheet, rr, cc, cell.value.toDouble(), format);
+            } else if (cell.value.isValid() && !cell.value.toString().isEmpty()) {
+                const QByteArray text = cell.value.toString().toUtf8();
+                worksheet_write_string(sheet, rr, cc, text.constData(), format);
+            } else if (format) {
+                worksheet_write_blank(sheet, rr, cc, format);
+            }
+        }
+    }
+    const lxw_error result = workbook_close(workbook);
+    if (result != LXW_NO_ERROR)
+        return QString::fromLocal8Bit(lxw_strerror(result));
+    return {};
+}

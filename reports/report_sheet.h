@@ -1,0 +1,66 @@
+#pragma once
+// The spreadsheet-like grid of the list and report screens. Cells hold text
+// or numbers with a style (font, size, bold, colour, borders, fill, alignment,
+// number format); columns have widths in sheet units (1/256 of a character;
+// 0 hides the column). The same object draws the screen and writes the
+// workbook, so the file shows what the screen shows.
+#include <QColor>
+#include <QString>
+#include <QTableView>
+#include <QVariant>
+#include <QVector>
+
+struct SheetStyle {
+    QString fontName = QStringLiteral("Arial");
+    int fontSize = 10;
+    bool bold = false;
+    QColor colour = Qt::black;
+    bool borders = false;      // thin border on every side
+    QColor fill;               // invalid: no fill
+    Qt::Alignment alignment;   // empty: text left, numbers right
+    QString numberFormat;      // "0.00", "" = general
+
+    bool operator==(const SheetStyle& other) const = default;
+};
+
+class SheetModel;
+
+class ReportSheet : public QTableView {
+    Q_OBJECT
+public:
+    explicit ReportSheet(QWidget* parent = nullptr);
+
+    // Rows and columns count from 1.
+    void setText(int row, int column, const QString& text);
+    void setNumber(int row, int column, double value);
+    void setStyle(int row, int column, const SheetStyle& style);
+    void setRowStyle(int row, int firstColumn, int lastColumn, const SheetStyle& style);
+    QString text(int row, int column) const;       // numbers as shown
+    QVariant value(int row, int column) const;     // QString, double or invalid
+    SheetStyle style(int row, int column) const;
+
+    void setSheetColumnWidth(int column, int units);
+    int sheetColumnWidth(int column) const;
+    void setLastColumn(int column);
+    int lastColumn() const;
+    int usedRows() const;                           // the last row holding anything
+
+    // Empties rows first..last (all columns), styles included.
+    void clearRows(int first, int last);
+    void clearAll();
+
+    // Several changes at once: the view is told once, at the end.
+    void beginFill();
+    void endFill();
+
+    // Writes the whole sheet as an Excel workbook; returns the error text, or
+    // an empty text when it worked.
+    QString saveWorkbook(const QString& path) const;
+
+    // The row under a double-click, from 1; 0 when none.
+signals:
+    void rowDoubleClicked(int row);
+
+private:
+    SheetModel* model_;
+};
