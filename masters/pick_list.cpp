@@ -171,8 +171,7 @@ bool frmListView::fill(const PickListRequest& request)
     }
     model_->reload();
     setCurrentRow(1);
-    if (n > 15)
-        scrollToTop(n - 15);
+    rowsLoaded_ = n;
     return true;
 }
 
@@ -185,6 +184,10 @@ void frmListView::ShowForm(const PickListRequest& request)
     QEventLoop loop;
     connect(&popup, &frmListView::finished, &loop, &QEventLoop::quit);
     popup.show();
+    // Scrolling needs the grid's final size.
+    popup.GrHelp->doItemsLayout();
+    if (popup.rowsLoaded_ > 15)
+        popup.scrollToTop(popup.rowsLoaded_ - 15);
     CentreInMain(&popup);
     popup.raise();
     popup.activateWindow();

@@ -62,6 +62,7 @@ private:
 
     PickModel* model_;
     int searchRow_ = 1;
+    int rowsLoaded_ = 0;
     bool tracking_ = false;      // grid moves set the pick values once the list is shown
 };
 

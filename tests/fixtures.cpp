@@ -5,9 +5,11 @@
 #include "core/screens.h"
 #include "core/session_context.h"
 #include "core/settings.h"
+#include "masters/pick_list.h"
 
 #include <QApplication>
 #include <QSettings>
+#include <QTimer>
 #include <QTest>
 
 namespace fx {
@@ -150,6 +152,60 @@ void enterSession(int userId, const QString& userName)
     s.userName = userName;
     s.compCode = QStringLiteral("QZ");
     s.compName = QStringLiteral("Quillzeta Industries");
+}
+
+void addProvider(const QString& code, const QString& name, const QString& company, int cancelled)
+{
+    exec(QStringLiteral("INSERT INTO corvina.acc_ph_ser_prov (unit_code, comp_code, prov_code, prov_name, cancel_flag) "
+                        "VALUES ('TVM',?,?,?,?)"),
+         {company, code, name, cancelled});
+}
+
+void addServiceType(const QString& code, const QString& name, const QString& company, int cancelled)
+{
+    exec(QStringLiteral("INSERT INTO corvina.acc_ph_ser_type (unit_code, comp_code, ser_code, ser_name, cancel_flag) "
+                        "VALUES ('TVM',?,?,?,?)"),
+         {company, code, name, cancelled});
+}
+
+void addDepartment(const QString& company, const QString& code, const QString& name)
+{
+    exec(QStringLiteral("INSERT INTO za0910.hr_department VALUES (?,?,?)"), {company, code, name});
+}
+
+void addDesignation(const QString& company, const QString& code, const QString& name)
+{
+    exec(QStringLiteral("INSERT INTO za0910.hr_designation VALUES (?,?,?)"), {company, code, name});
+}
+
+void addEmployee(const Employee& e)
+{
+    exec(QStringLiteral("INSERT INTO za0910.hr_employee (emp_slno, emp_code_char, emp_code, emp_name, emp_dept_code, "
+                        "emp_desig_code, emp_unit_code, comp_code, emp_disable) VALUES (?,?,?,?,?,?,?,?,?)"),
+         {e.slno, e.codeChar, e.code, e.name, e.dept, e.desig, e.unit, e.company, e.disabled});
+}
+
+void addNumber(const Number& n)
+{
+    exec(QStringLiteral("INSERT INTO corvina.acc_telnomaster (unit_code, comp_code, tel_slno, tel_no, tel_provider_code, "
+                        "tel_service_code, tel_sub_code, tel_status, tel_flag, tel_deduct_sal, tel_issue_date, "
+                        "tel_cancel_date) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+         {n.unit, n.company, n.slno, n.telNo, n.provider, n.service, n.subscriber, n.status, n.flag, n.deduct,
+          n.issueDate, n.cancelDate});
+}
+
+void onPickList(std::function<void(frmListView*)> action)
+{
+    QTimer::singleShot(0, [action = std::move(action)] {
+        frmListView* popup = frmListView::current();
+        if (!popup)
+            return;  // the list did not open
+        action(popup);
+        if (frmListView::current() == popup && popup->isVisible()) {
+            ADD_FAILURE() << "the pick list was left open";
+            popup->close();
+        }
+    });
 }
 
 bool activate(QWidget* widget)

@@ -6,8 +6,11 @@
 #include "scripted_platform.h"
 
 #include <QDate>
+#include <functional>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+class frmListView;
 
 namespace fx {
 
@@ -59,6 +62,47 @@ void standardSetup();
 void connectProgram();
 // ... and logged in with a company chosen.
 void enterSession(int userId = 1, const QString& userName = QStringLiteral("admin"));
+
+void addProvider(const QString& code, const QString& name, const QString& company = QStringLiteral("QZ"),
+                 int cancelled = 0);
+void addServiceType(const QString& code, const QString& name, const QString& company = QStringLiteral("QZ"),
+                    int cancelled = 0);
+void addDepartment(const QString& company, const QString& code, const QString& name);
+void addDesignation(const QString& company, const QString& code, const QString& name);
+
+struct Employee {
+    QString slno;
+    QString name;
+    QString codeChar = QStringLiteral("QZ");
+    int code = 0;
+    QString dept = QStringLiteral("D1");
+    QString desig = QStringLiteral("G1");
+    QString unit = QStringLiteral("TVM");
+    QString company = QStringLiteral("QZ");
+    int disabled = 0;
+};
+void addEmployee(const Employee& employee);
+
+struct Number {
+    QString slno;
+    QString telNo;
+    QString provider = QStringLiteral("PSP1");
+    QString service = QStringLiteral("PSR1");
+    QString subscriber;
+    int status = 0;
+    int flag = 0;
+    int deduct = 0;
+    QString unit = QStringLiteral("TVM");
+    QString company = QStringLiteral("QZ");
+    QVariant issueDate = QDate(2025, 1, 15);
+    QVariant cancelDate;
+};
+void addNumber(const Number& number);
+
+// Acts on the pick list once it is open (the list is modal: the action runs
+// inside its event loop). A list still open after the action is closed, and
+// the test fails.
+void onPickList(std::function<void(frmListView*)> action);
 
 // Makes the window of a widget the active one, so that focus moves as for a person.
 bool activate(QWidget* widget);
