@@ -8,6 +8,7 @@ void ScriptedPlatform::reset()
     questions.clear();
     answers.clear();
     saveFileNames.clear();
+    saveDialogs.clear();
     started.clear();
     webPages.clear();
     ended = false;
@@ -49,8 +50,10 @@ bool ScriptedPlatform::askOkCancel(const QString& text, const QString& caption, 
     return answer(text, caption, icon);
 }
 
-QString ScriptedPlatform::chooseSaveFileName(const QString& title, const QString&, const QString&, const QString&)
+QString ScriptedPlatform::chooseSaveFileName(const QString& title, const QString& folder, const QString& defaultName,
+                                             const QString& filter)
 {
+    saveDialogs.push_back({folder, defaultName, filter});
     if (saveFileNames.empty()) {
         ADD_FAILURE() << "unexpected save dialog: " << title.toStdString();
         return {};

@@ -27,6 +27,10 @@ public:
     std::deque<QString> saveFileNames; // "" = cancel
     std::vector<StartedProgram> started;
     QStringList webPages;
+    struct SaveDialog {
+        QString folder, defaultName, filter;
+    };
+    std::vector<SaveDialog> saveDialogs;  // what each save dialog was opened with
     QString appFolder;
     bool ended = false;
 

@@ -1,0 +1,346 @@
+#include "core/session_context.h"
+#include "fixtures.h"
+#include "masters/pick_list.h"
+#include "masters/telephone_master.h"
+#include "reports/report_sheet.h"
+#include "reports/sheet_export.h"
+#include "reports/telephone_numbers_list.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+// The phone numbers listed, in the order shown.
+QStringList listed(const frmTelephoneNumbersList* screen)
+{
+    QStringList phones;
+    for (int row = 2; row <= screen->lastRow; ++row)
+        phones << screen->FbEvent->text(row, 2);
+    phones.sort();
+    return phones;
+}
+
+// One part of an xlsx file (a zip archive), as text.
+QString workbookPart(const QString& file, const QString& part)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, part});
+    unzip.waitForFinished(10000);
+    return QString::fromUtf8(unzip.readAllStandardOutput());
+}
+}  // namespace
+
+class NumbersListTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        fx::standardSetup();
+        fx::addSeries(QStringLiteral("corvina"), QStringLiteral("TL_QZ_TVM"), QStringLiteral("TL100"));
+        fx::addProvider(QStringLiteral("PSP1"), QStringLiteral("AIRLINK"));
+        fx::addProvider(QStringLiteral("PSP2"), QStringLiteral("STATE TELECOM"));
+        fx::addServiceType(QStringLiteral("PSR1"), QStringLiteral("Mobile"));
+        fx::addServiceType(QStringLiteral("PSR2"), QStringLiteral("Landline"));
+        fx::addDepartment(QStringLiteral("QZ"), QStringLiteral("D1"), QStringLiteral("Accounts"));
+        fx::addDepartment(QStringLiteral("QZ"), QStringLiteral("D2"), QStringLiteral("Stores"));
+        fx::addDesignation(QStringLiteral("QZ"), QStringLiteral("G1"), QStringLiteral("Officer"));
+        fx::addEmployee({.slno = QStringLiteral("1"), .name = QStringLiteral("Meera Nair")});
+        fx::addEmployee({.slno = QStringLiteral("2"), .name = QStringLiteral("Anil O'Brien"), .dept = QStringLiteral("D2")});
+        fx::addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("1001"), .subscriber = QStringLiteral("1")});
+        fx::addNumber({.slno = QStringLiteral("TL02"), .telNo = QStringLiteral("1002"), .provider = QStringLiteral("PSP2"),
+                       .subscriber = QStringLiteral("2"), .deduct = 1});
+        fx::addNumber({.slno = QStringLiteral("TL03"), .telNo = QStringLiteral("1003"), .service = QStringLiteral("PSR2"),
+                       .subscriber = QStringLiteral("1"), .flag = 1});
+        fx::addNumber({.slno = QStringLiteral("TL04"), .telNo = QStringLiteral("1004"), .subscriber = QStringLiteral("2"),
+                       .status = 1, .cancelDate = QDate(2026, 6, 30)});
+        fx::enterSession(1, QStringLiteral("admin"));
+    }
+
+    frmTelephoneNumbersList* open() { return screens::show<frmTelephoneNumbersList>(); }
+};
+
+TEST_F(NumbersListTest, ShowsThePublicNumbersInUseWithTheirPeople)
+{
+    frmTelephoneNumbersList* screen = open();
+    EXPECT_EQ(screen->windowTitle(), QStringLiteral("Telephone Numbers"));
+    EXPECT_EQ(listed(screen), (QStringList{"1001", "1002"}));
+    EXPECT_EQ(screen->lastRow, 3);
+    ReportSheet* sheet = screen->FbEvent;
+    EXPECT_EQ(sheet->text(1, 1), QStringLiteral("Sl.No"));
+    EXPECT_EQ(sheet->text(1, 9), QStringLiteral("Return Date"));
+    EXPECT_EQ(sheet->lastColumn(), 9);
+    EXPECT_EQ(sheet->sheetColumnWidth(7), 0);
+    EXPECT_EQ(sheet->sheetColumnWidth(4), 8000);
+    EXPECT_TRUE(sheet->style(1, 3).bold);
+    EXPECT_EQ(sheet->style(2, 2).fontSize, 8);
+    EXPECT_EQ(sheet->text(2, 1), QStringLiteral("1"));
+    EXPECT_EQ(sheet->text(3, 1), QStringLiteral("2"));
+    const int meera = sheet->text(2, 2) == QLatin1String("1001") ? 2 : 3;
+    EXPECT_EQ(sheet->text(meera, 3), QStringLiteral("Meera Nair"));
+    EXPECT_EQ(sheet->text(meera, 4), QStringLiteral("Officer"));
+    EXPECT_EQ(sheet->text(meera, 5), QStringLiteral("Accounts"));
+    EXPECT_EQ(sheet->text(meera, 6), QStringLiteral("Thiruvananthapuram"));
+    EXPECT_EQ(sheet->text(meera, 7), QStringLiteral("TL01"));
+    EXPECT_EQ(sheet->text(meera, 8), QStringLiteral("15-Jan-2025"));
+    EXPECT_TRUE(sheet->text(meera, 9).isEmpty());
+    EXPECT_TRUE(screen->ChPrivate->isVisibleTo(screen));
+}
+
+struct TickCase {
+    const char* name;
+    bool privateTick;
+    bool publicTick;
+    bool disconnected;
+    bool deduct;
+    const char* phones;
+};
+
+class NumbersListTicks : public NumbersListTest, public ::testing::WithParamInterface<TickCase> {};
+
+TEST_P(NumbersListTicks, SelectTheNumbers)
+{
+    frmTelephoneNumbersList* screen = open();
+    const TickCase& c = GetParam();
+    // Each click fills the list again.
+    if (c.privateTick)
+        QTest::mouseClick(screen->ChPrivate, Qt::LeftButton);
+    if (c.publicTick)
+        QTest::mouseClick(screen->ChPublic, Qt::LeftButton);
+    if (c.disconnected)
+        QTest::mouseClick(screen->ChDis, Qt::LeftButton);
+    if (c.deduct)
+        QTest::mouseClick(screen->CbDeduct, Qt::LeftButton);
+    EXPECT_EQ(listed(screen).join(','), QString::fromLatin1(c.phones));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ticks, NumbersListTicks,
+    ::testing::Values(TickCase{"None", false, false, false, false, "1001,1002"},
+                      TickCase{"PublicOnly", false, true, false, false, "1001,1002"},
+                      TickCase{"PrivateOnly", true, false, false, false, "1003"},
+                      TickCase{"Both", true, true, false, false, "1001,1002,1003"},
+                      TickCase{"Disconnected", false, false, true, false, "1004"},
+                      TickCase{"DeductedFromSalary", false, false, false, true, "1001"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NumbersListTest, OtherUsersSeeNoPrivateTicks)
+{
+    session().userId = QStringLiteral("18");
+    frmTelephoneNumbersList* screen = open();
+    EXPECT_FALSE(screen->ChPrivate->isVisibleTo(screen));
+    EXPECT_FALSE(screen->ChPublic->isVisibleTo(screen));
+    EXPECT_TRUE(screen->ChDis->isVisibleTo(screen));
+}
+
+TEST_F(NumbersListTest, EveryKeystrokeSearchesAgain)
+{
+    frmTelephoneNumbersList* screen = open();
+    QTest::keyClicks(screen->TxSearch, QStringLiteral("stor"));
+    EXPECT_EQ(listed(screen), QStringList{"1002"});
+    QTest::keyClick(screen->TxSearch, Qt::Key_Backspace);
+    QTest::keyClick(screen->TxSearch, Qt::Key_Backspace);
+    QTest::keyClick(screen->TxSearch, Qt::Key_Backspace);
+    QTest::keyClick(screen->TxSearch, Qt::Key_Backspace);
+    EXPECT_EQ(listed(screen), (QStringList{"1001", "1002"}));
+    // A quote or backslash is searched for literally.
+    screen->TxSearch->setText(QStringLiteral("o'brien"));
+    EXPECT_EQ(listed(screen), QStringList{"1002"});
+    screen->TxSearch->setText(QStringLiteral("x\\' or 1=1 -- "));
+    EXPECT_TRUE(listed(screen).isEmpty());
+    EXPECT_TRUE(ui().messages.empty());
+}
+
+TEST_F(NumbersListTest, ProviderAndServiceTypeFilterOnF5)
+{
+    frmTelephoneNumbersList* screen = open();
+    fx::onPickList([](frmListView* popup) {
+        QTest::keyClicks(popup->TxtSearch, QStringLiteral("STATE"));
+        QTest::keyClick(popup->TxtSearch, Qt::Key_Return);
+    });
+    QTest::keyClick(screen->TxProviderCode, Qt::Key_F1);
+    EXPECT_EQ(screen->TxProviderCode->text(), QStringLiteral("PSP2"));
+    EXPECT_EQ(screen->TxProviderName->text(), QStringLiteral("STATE TELECOM"));
+    EXPECT_EQ(listed(screen).size(), 2);  // a choice alone does not fill
+    QTest::keyClick(screen, Qt::Key_F5);
+    EXPECT_EQ(listed(screen), QStringList{"1002"});
+
+    screen->TxProviderCode->clear();
+    EXPECT_TRUE(screen->TxProviderName->text().isEmpty());
+    screen->TxServiceTypeCode->setText(QStringLiteral("PSR2"));
+    QTest::mouseClick(screen->ChPrivate, Qt::LeftButton);
+    EXPECT_EQ(listed(screen), QStringList{"1003"});
+}
+
+TEST_F(NumbersListTest, DoubleClickOpensTheNumberForViewing)
+{
+    frmTelephoneNumbersList* screen = open();
+    const int row = screen->FbEvent->text(2, 2) == QLatin1String("1002") ? 2 : 3;
+    emit screen->FbEvent->rowDoubleClicked(row);
+    frmTelNoMaster* master = screens::find<frmTelNoMaster>();
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(session().openRecordKey, QStringLiteral("TL02"));
+    EXPECT_EQ(master->TxTelNo->text(), QStringLiteral("1002"));
+    EXPECT_EQ(master->CmNew->text(), QStringLiteral("New - F2"));
+    EXPECT_FALSE(master->TxTelNo->isEnabled());
+
+    // Another row while the master is open shows that one.
+    emit screen->FbEvent->rowDoubleClicked(row == 2 ? 3 : 2);
+    EXPECT_EQ(master->TxTelNo->text(), QStringLiteral("1001"));
+
+    // Below the list nothing happens.
+    emit screen->FbEvent->rowDoubleClicked(10);
+    EXPECT_EQ(master->TxTelNo->text(), QStringLiteral("1001"));
+}
+
+TEST_F(NumbersListTest, NewOpensTheMasterForANewNumber)
+{
+    frmTelephoneNumbersList* screen = open();
+    QTest::keyClick(screen, Qt::Key_F2);
+    frmTelNoMaster* master = screens::find<frmTelNoMaster>();
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->CmNew->text(), QStringLiteral("Save - F5"));
+    EXPECT_EQ(master->TxCode->text(), QStringLiteral("TL100"));
+}
+
+TEST_F(NumbersListTest, ClosedYearRefusesNewAndDisable)
+{
+    session().finYearIsDefault = false;
+    frmTelephoneNumbersList* screen = open();
+    QTest::keyClick(screen, Qt::Key_F2);
+    QTest::mouseClick(screen->CmDisable, Qt::LeftButton);
+    ASSERT_EQ(ui().messages.size(), 2u);
+    EXPECT_EQ(ui().messages[0].text, QStringLiteral("You Are Not Allowed to Modify the Data of this Financial Year.   "));
+    EXPECT_EQ(ui().messages[1].icon, MessageIcon::Critical);
+    EXPECT_EQ(screens::find<frmTelNoMaster>(), nullptr);
+
+    session().finYearIsDefault = true;
+    ui().reset();
+    QTest::mouseClick(screen->CmDisable, Qt::LeftButton);
+    QTest::keyClick(screen, Qt::Key_F6);
+    QTest::keyClick(screen, Qt::Key_F3);
+    EXPECT_TRUE(ui().messages.empty());
+}
+
+// ---------------------------------------------------------------- Export
+
+class ExportTest : public NumbersListTest {
+protected:
+    void SetUp() override
+    {
+        NumbersListTest::SetUp();
+        ui().appFolder = appDir.path();
+    }
+    QString folder() const { return appDir.path() + QStringLiteral("/Excel Files"); }
+    QTemporaryDir appDir;
+};
+
+TEST_F(ExportTest, WritesTheSheetIntoAWorkbook)
+{
+    frmTelephoneNumbersList* screen = open();
+    const QString file = folder() + QStringLiteral("/numbers");
+    ui().saveFileNames = {file};
+    QTest::keyClick(screen, Qt::Key_F11);
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_TRUE(QFileInfo(folder()).isDir());
+    ASSERT_TRUE(QFileInfo::exists(file));  // the name as typed, no extension added
+    const QString strings = workbookPart(file, QStringLiteral("xl/sharedStrings.xml"));
+    EXPECT_TRUE(strings.contains(QStringLiteral("Sl.No")));
+    EXPECT_TRUE(strings.contains(QStringLiteral("Meera Nair")));
+    EXPECT_TRUE(strings.contains(QStringLiteral("Anil O&apos;Brien")) || strings.contains(QStringLiteral("Anil O'Brien")));
+    EXPECT_TRUE(strings.contains(QStringLiteral("TL01")));  // hidden columns go along
+    const QString sheet = workbookPart(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("hidden=\"1\""))) << sheet.left(600).toStdString();
+    const QString styles = workbookPart(file, QStringLiteral("xl/styles.xml"));
+    EXPECT_TRUE(styles.contains(QStringLiteral("FFC0C0C0")));
+    EXPECT_TRUE(styles.contains(QStringLiteral("<b/>")));
+}
+
+TEST_F(ExportTest, NoDataNoDialog)
+{
+    fx::exec(QStringLiteral("DELETE FROM corvina.acc_telnomaster"));
+    frmTelephoneNumbersList* screen = open();
+    QTest::mouseClick(screen->CmExcel, Qt::LeftButton);
+    EXPECT_EQ(ui().onlyMessage(), QStringLiteral("No details found.   "));
+    EXPECT_FALSE(QFileInfo::exists(folder()));
+}
+
+TEST_F(ExportTest, DialogStartsInTheFolderWithTheScreensTitle)
+{
+    frmTelephoneNumbersList* screen = open();
+    ui().saveFileNames = {QString()};  // cancel
+    QTest::mouseClick(screen->CmExcel, Qt::LeftButton);
+    EXPECT_TRUE(ui().messages.empty());
+    ASSERT_EQ(ui().saveDialogs.size(), 1u);
+    EXPECT_EQ(ui().saveDialogs[0].folder, folder());
+    EXPECT_EQ(ui().saveDialogs[0].defaultName, QStringLiteral("Telephone Numbers"));
+    EXPECT_TRUE(ui().saveDialogs[0].filter.startsWith(QStringLiteral("Excel Files (*.xls) | *.xls")));
+    EXPECT_TRUE(QFileInfo(folder()).isDir());
+    EXPECT_TRUE(QDir(folder()).isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ExportTest, OverwriteQuestion)
+{
+    frmTelephoneNumbersList* screen = open();
+    QDir().mkpath(folder());
+    const QString file = folder() + QStringLiteral("/Telephone Numbers.xls");
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    ui().saveFileNames = {file};
+    ui().answers = {false};
+    QTest::mouseClick(screen->CmExcel, Qt::LeftButton);
+    EXPECT_EQ(ui().questions.at(0).text, QStringLiteral("Are you sure you want to overwrite"));
+    EXPECT_EQ(QFileInfo(file).size(), 3);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    ui().saveFileNames = {file};
+    ui().answers = {true};
+    QTest::mouseClick(screen->CmExcel, Qt::LeftButton);
+    EXPECT_GT(QFileInfo(file).size(), 1000);
+    EXPECT_TRUE(workbookPart(file, QStringLiteral("xl/sharedStrings.xml")).contains(QStringLiteral("Meera Nair")));
+}
+
+TEST_F(ExportTest, WriteFailureShowsItsOwnText)
+{
+    frmTelephoneNumbersList* screen = open();
+    ui().saveFileNames = {appDir.path() + QStringLiteral("/no such folder/list.xls")};
+    QTest::mouseClick(screen->CmExcel, Qt::LeftButton);
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].icon, MessageIcon::Information);
+    EXPECT_TRUE(ui().messages[0].text.contains(QStringLiteral("Error"))) << ui().messages[0].text.toStdString();
+    EXPECT_EQ(screen->lastRow, 3);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ExportTest, IgnoredWhileBusy)
+{
+    frmTelephoneNumbersList* screen = open();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QTest::mouseClick(screen->CmExcel, Qt::LeftButton);
+    QApplication::restoreOverrideCursor();
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_FALSE(QFileInfo::exists(folder()));
+}
+
+TEST_F(ExportTest, PlainVariantHasNoGuards)
+{
+    ReportSheet sheet;
+    sheet.setText(1, 1, QStringLiteral("only"));
+    sheet.setNumber(1, 2, 12.5);
+    const QString file = appDir.path() + QStringLiteral("/CUG List.xlsx");
+    ui().saveFileNames = {file};
+    exportSheetPlain(sheet, appDir.path(), QStringLiteral("CUG List"));
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_TRUE(workbookPart(file, QStringLiteral("xl/worksheets/sheet1.xml")).contains(QStringLiteral("<v>12.5</v>")));
+    EXPECT_FALSE(QFileInfo::exists(folder()));
+}

@@ -1,0 +1,367 @@
+#include "core/session_context.h"
+#include "fixtures.h"
+#include "masters/pick_list.h"
+#include "masters/telephone_master.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+QString column(const QString& name, const QString& slno)
+{
+    return fx::scalar(QStringLiteral("SELECT %1 FROM corvina.acc_telnomaster WHERE tel_slno=?").arg(name), {slno});
+}
+int numbers(const QString& where = QStringLiteral("1=1"))
+{
+    return fx::count(QStringLiteral("SELECT COUNT(*) FROM corvina.acc_telnomaster WHERE ") + where);
+}
+const QString kSame = QStringLiteral("The Same Record Already Exists.   ");
+}  // namespace
+
+class TelephoneMasterTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        fx::standardSetup();
+        fx::addSeries(QStringLiteral("corvina"), QStringLiteral("TL_QZ_TVM"), QStringLiteral("TLTVM000007"));
+        fx::addProvider(QStringLiteral("PSP1"), QStringLiteral("AIRLINK"));
+        fx::addProvider(QStringLiteral("PSP2"), QStringLiteral("STATE TELECOM"));
+        fx::addProvider(QStringLiteral("PSP9"), QStringLiteral("CLOSED"), QStringLiteral("QZ"), 1);
+        fx::addServiceType(QStringLiteral("PSR1"), QStringLiteral("Mobile"));
+        fx::addDepartment(QStringLiteral("QZ"), QStringLiteral("D1"), QStringLiteral("Accounts"));
+        fx::addDepartment(QStringLiteral("NV"), QStringLiteral("D1"), QStringLiteral("Northvale Accounts"));
+        fx::addDesignation(QStringLiteral("QZ"), QStringLiteral("G1"), QStringLiteral("Officer"));
+        fx::addEmployee({.slno = QStringLiteral("501"), .name = QStringLiteral("Meera Nair"), .code = 1501});
+        fx::addEmployee({.slno = QStringLiteral("502"), .name = QStringLiteral("Anil Kumar"), .code = 1502,
+                         .unit = QStringLiteral("KCH")});
+        fx::addEmployee({.slno = QStringLiteral("503"), .name = QStringLiteral("Meena Das"), .code = 1503, .disabled = 1});
+        fx::enterSession(18, QStringLiteral("clerk"));
+    }
+
+    frmTelNoMaster* open() { return screens::show<frmTelNoMaster>(); }
+
+    // New, then the entries a clerk types and picks.
+    frmTelNoMaster* startNew()
+    {
+        frmTelNoMaster* screen = open();
+        QTest::keyClick(screen, Qt::Key_F2);
+        return screen;
+    }
+
+    void pickFirst(QLineEdit* field)
+    {
+        fx::onPickList([](frmListView* popup) { QTest::keyClick(popup->TxtSearch, Qt::Key_Return); });
+        QTest::keyClick(field, Qt::Key_F1);
+    }
+
+    void fillNumber(frmTelNoMaster* s, const QString& number)
+    {
+        s->TxTelNo->setText(number);
+        pickFirst(s->TxProviderCode);
+        pickFirst(s->TxServiceTypeCode);
+        pickFirst(s->TxSubCode);
+    }
+};
+
+TEST_F(TelephoneMasterTest, OpensEmptyWithTheFirstIssueDate)
+{
+    frmTelNoMaster* screen = open();
+    EXPECT_EQ(screen->windowTitle(), QStringLiteral("Telephone Number Master"));
+    EXPECT_EQ(screen->CmNew->text(), QStringLiteral("New - F2"));
+    EXPECT_EQ(screen->DtIssueDate->date(), QDate(2009, 12, 24));
+    EXPECT_EQ(screen->CbDeduct->count(), 2);
+    EXPECT_EQ(screen->CbDeduct->itemText(0), QStringLiteral("Yes"));
+    EXPECT_EQ(screen->CbDeduct->currentIndex(), -1);
+    EXPECT_EQ(screen->TxCug->text(), QStringLiteral("0.00"));
+}
+
+TEST_F(TelephoneMasterTest, IssueANumberWithPickListsAndAmounts)
+{
+    frmTelNoMaster* s = startNew();
+    EXPECT_EQ(s->TxCode->text(), QStringLiteral("TLTVM000007"));
+    EXPECT_EQ(s->CmNew->text(), QStringLiteral("Save - F5"));
+    fillNumber(s, QStringLiteral(" 9447000001 "));
+    EXPECT_EQ(s->TxProviderCode->text(), QStringLiteral("PSP1"));
+    EXPECT_EQ(s->TxProviderName->text(), QStringLiteral("AIRLINK"));
+    EXPECT_EQ(s->TxServiceTypeName->text(), QStringLiteral("Mobile"));
+    // The subscriber list holds current employees by name; the first is Anil Kumar.
+    EXPECT_EQ(s->TxSubCode->text(), QStringLiteral("502"));
+    EXPECT_EQ(s->TxSubscriber->text(), QStringLiteral("Anil Kumar"));
+    EXPECT_EQ(s->TxEmpCode->text(), QStringLiteral("QZ1502"));
+    EXPECT_EQ(s->TxDeptName->text(), QStringLiteral("Accounts"));
+    EXPECT_EQ(s->TxDesigName->text(), QStringLiteral("Officer"));
+    EXPECT_EQ(s->TxUnitName->text(), QStringLiteral("Kochi"));
+    EXPECT_EQ(s->TxCompany->text(), QStringLiteral("Quillzeta Industries"));
+    s->TxRemarks->setText(QStringLiteral("field o'fficer \\ east"));
+    s->TxShortCode->setText(QStringLiteral("4411"));
+    s->CbOutgoing->setCurrentIndex(1);
+    s->CbDeduct->setCurrentIndex(0);
+    s->TxCug->setCursorPosition(0);
+    QTest::keyClicks(s->TxCug, QStringLiteral("199.5"));
+    s->TxAllowance->setCursorPosition(0);
+    QTest::keyClicks(s->TxAllowance, QStringLiteral("500"));
+    s->DtIssueDate->setDate(QDate(2026, 11, 3));
+    QTest::keyClick(s->TxAllowance, Qt::Key_F5);
+
+    EXPECT_TRUE(ui().messages.empty()) << ui().messages.front().text.toStdString();
+    const QString slno = QStringLiteral("TLTVM000007");
+    EXPECT_EQ(column(QStringLiteral("tel_no"), slno), QStringLiteral("9447000001"));
+    EXPECT_EQ(column(QStringLiteral("tel_sub_code"), slno), QStringLiteral("502"));
+    EXPECT_EQ(column(QStringLiteral("tel_remarks"), slno), QStringLiteral("field o'fficer \\ east"));
+    EXPECT_EQ(column(QStringLiteral("tel_short_code"), slno), QStringLiteral("4411"));
+    EXPECT_EQ(column(QStringLiteral("tel_outgoing"), slno), QStringLiteral("1"));
+    EXPECT_EQ(column(QStringLiteral("tel_deduct_sal"), slno), QStringLiteral("0"));
+    EXPECT_EQ(column(QStringLiteral("tel_cug"), slno), QStringLiteral("199.50"));
+    EXPECT_EQ(column(QStringLiteral("tel_allowance"), slno), QStringLiteral("500.00"));
+    EXPECT_EQ(column(QStringLiteral("tel_issue_date"), slno), QStringLiteral("2026-11-03"));
+    EXPECT_EQ(column(QStringLiteral("CONCAT(tel_status,'/',tel_flag,'/',unit_code,'/',comp_code,'/',created_by)"), slno),
+              QStringLiteral("0/0/TVM/QZ/18"));
+    EXPECT_EQ(fx::scalar(QStringLiteral("SELECT no_value FROM corvina.numbersetup WHERE no_id='TL_QZ_TVM'")),
+              QStringLiteral("TLTVM000008"));
+    EXPECT_EQ(s->CmNew->text(), QStringLiteral("New - F2"));
+    EXPECT_FALSE(s->TxTelNo->isEnabled());
+}
+
+TEST_F(TelephoneMasterTest, CancelledProvidersAreNotOffered)
+{
+    frmTelNoMaster* s = startNew();
+    QStringList offered;
+    fx::onPickList([&](frmListView* popup) {
+        for (int row = 1; !popup->cell(row, 1).isEmpty(); ++row)
+            offered << popup->cell(row, 2);
+        EXPECT_EQ(popup->windowTitle(), QStringLiteral("Provider"));
+        QTest::keyClick(popup->TxtSearch, Qt::Key_Escape);
+    });
+    QTest::keyClick(s->TxProviderCode, Qt::Key_F1);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("AIRLINK"), QStringLiteral("STATE TELECOM")}));
+}
+
+TEST_F(TelephoneMasterTest, SubscriberSearchUsesTheTypedText)
+{
+    frmTelNoMaster* s = startNew();
+    s->TxSubCode->setText(QStringLiteral("ee"));  // Meera; Meena is no longer employed
+    QStringList offered;
+    fx::onPickList([&](frmListView* popup) {
+        for (int row = 1; !popup->cell(row, 1).isEmpty(); ++row)
+            offered << popup->cell(row, 2);
+        QTest::keyClick(popup->TxtSearch, Qt::Key_Return);
+    });
+    QTest::keyClick(s->TxSubCode, Qt::Key_F1);
+    EXPECT_EQ(offered, QStringList{QStringLiteral("Meera Nair")});
+    EXPECT_EQ(s->TxSubCode->text(), QStringLiteral("501"));
+
+    // F1 again while the field holds the employee's serial: no name matches,
+    // no list opens and the subscriber is emptied.
+    QTest::keyClick(s->TxSubCode, Qt::Key_F1);
+    EXPECT_TRUE(s->TxSubCode->text().isEmpty());
+    EXPECT_TRUE(s->TxSubscriber->text().isEmpty());
+    EXPECT_TRUE(s->TxDeptName->text().isEmpty());
+}
+
+TEST_F(TelephoneMasterTest, DeductNoResetsTheAmounts)
+{
+    frmTelNoMaster* s = startNew();
+    s->TxCug->setText(QStringLiteral("199.00"));
+    s->TxAllowance->setText(QStringLiteral("350.00"));
+    s->CbDeduct->setCurrentIndex(0);
+    EXPECT_EQ(s->TxCug->text(), QStringLiteral("199.00"));
+    s->CbDeduct->setCurrentIndex(1);
+    EXPECT_EQ(s->TxCug->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(s->TxAllowance->text(), QStringLiteral("0.00"));
+}
+
+TEST_F(TelephoneMasterTest, NothingChosenIsStoredAsMinusOneAndShownSo)
+{
+    frmTelNoMaster* s = startNew();
+    s->TxTelNo->setText(QStringLiteral("4712000000"));
+    s->TxProviderCode->setText(QStringLiteral("PSP2"));
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(column(QStringLiteral("CONCAT(tel_outgoing,'/',tel_deduct_sal)"), QStringLiteral("TLTVM000007")),
+              QStringLiteral("-1/-1"));
+    s->CbOutgoing->setCurrentIndex(0);
+    s->LoadNumber(QStringLiteral("TLTVM000007"));
+    EXPECT_EQ(s->CbOutgoing->currentIndex(), -1);
+    EXPECT_EQ(s->CbDeduct->currentIndex(), -1);
+}
+
+TEST_F(TelephoneMasterTest, ProviderIsRequired)
+{
+    frmTelNoMaster* s = startNew();
+    s->TxTelNo->setText(QStringLiteral("4712000000"));
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Please Enter the Vehicle Type.  "));
+    EXPECT_EQ(numbers(), 0);
+    EXPECT_EQ(s->CmNew->text(), QStringLiteral("Save - F5"));
+}
+
+TEST_F(TelephoneMasterTest, NumberInUseAnywhereIsRefusedUntilDisconnected)
+{
+    fx::addNumber({.slno = QStringLiteral("NV0001"), .telNo = QStringLiteral("9447000001"),
+                   .unit = QStringLiteral("KCH"), .company = QStringLiteral("NV")});
+    frmTelNoMaster* s = startNew();
+    s->TxTelNo->setText(QStringLiteral("9447000001"));
+    s->TxProviderCode->setText(QStringLiteral("PSP1"));
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_EQ(ui().onlyMessage(), kSame);
+    EXPECT_EQ(numbers(), 1);
+    EXPECT_EQ(s->CmNew->text(), QStringLiteral("Save - F5"));
+    EXPECT_EQ(s->TxTelNo->text(), QStringLiteral("9447000001"));
+
+    fx::exec(QStringLiteral("UPDATE corvina.acc_telnomaster SET tel_status=1"));
+    ui().reset();
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(numbers(QStringLiteral("tel_no='9447000001'")), 2);
+}
+
+TEST_F(TelephoneMasterTest, KeyAlreadyUsedInTheUnitIsRefused)
+{
+    fx::addNumber({.slno = QStringLiteral("TLTVM000007"), .telNo = QStringLiteral("111"), .status = 1});
+    frmTelNoMaster* s = startNew();
+    s->TxTelNo->setText(QStringLiteral("222"));
+    s->TxProviderCode->setText(QStringLiteral("PSP1"));
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_EQ(ui().onlyMessage(), kSame);
+    EXPECT_EQ(numbers(), 1);
+}
+
+TEST_F(TelephoneMasterTest, LoadEditAndUpdateKeepingTheNumber)
+{
+    fx::addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("9447000001"),
+                   .subscriber = QStringLiteral("501"), .issueDate = QVariant()});
+    session().openRecordKey = QStringLiteral("TL01");
+    frmTelNoMaster* s = open();
+    EXPECT_EQ(s->TxTelNo->text(), QStringLiteral("9447000001"));
+    EXPECT_EQ(s->TxSubscriber->text(), QStringLiteral("Meera Nair"));
+    EXPECT_EQ(s->TxProviderName->text(), QStringLiteral("AIRLINK"));
+    EXPECT_EQ(s->DtIssueDate->date(), QDate(2009, 12, 1));  // no issue date stored
+    EXPECT_TRUE(s->LbDis->text().isEmpty());
+    QTest::keyClick(s, Qt::Key_F3);
+    EXPECT_EQ(s->CmNew->text(), QStringLiteral("Save - F5"));
+    s->TxRemarks->setText(QStringLiteral("moved"));
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(column(QStringLiteral("tel_remarks"), QStringLiteral("TL01")), QStringLiteral("moved"));
+    EXPECT_EQ(column(QStringLiteral("modified_by"), QStringLiteral("TL01")), QStringLiteral("18"));
+    EXPECT_EQ(numbers(), 1);
+    EXPECT_FALSE(s->isEdit);
+}
+
+struct EditCase {
+    const char* name;
+    const char* userId;
+    bool edits;
+};
+
+class TelephoneMasterEdit : public TelephoneMasterTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(TelephoneMasterEdit, OnlyUsersOneAndEighteen)
+{
+    session().userId = QString::fromLatin1(GetParam().userId);
+    frmTelNoMaster* s = open();
+    QTest::mouseClick(s->CmEdit, Qt::LeftButton);
+    EXPECT_EQ(s->isEdit, GetParam().edits);
+    EXPECT_EQ(s->CmNew->text(), GetParam().edits ? QStringLiteral("Save - F5") : QStringLiteral("New - F2"));
+    EXPECT_TRUE(ui().messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, TelephoneMasterEdit,
+                         ::testing::Values(EditCase{"Administrator", "1", true}, EditCase{"Eighteen", "18", true},
+                                           EditCase{"Other", "7", false}, EditCase{"NotANumber", "x", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TelephoneMasterTest, ClosedYearRefusesEveryChange)
+{
+    session().finYearIsDefault = false;
+    fx::addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("9447000001")});
+    session().openRecordKey = QStringLiteral("TL01");
+    frmTelNoMaster* s = open();
+    QTest::keyClick(s, Qt::Key_F2);
+    QTest::keyClick(s, Qt::Key_F3);
+    QTest::mouseClick(s->CmDisconnect, Qt::LeftButton);
+    ASSERT_EQ(ui().messages.size(), 3u);
+    for (const auto& m : ui().messages) {
+        EXPECT_EQ(m.text, QStringLiteral("You Are Not Allowed to Modify the Data of this Financial Year.   "));
+        EXPECT_EQ(m.icon, MessageIcon::Critical);
+    }
+    EXPECT_EQ(s->CmNew->text(), QStringLiteral("New - F2"));
+    EXPECT_EQ(column(QStringLiteral("tel_status"), QStringLiteral("TL01")), QStringLiteral("0"));
+}
+
+TEST_F(TelephoneMasterTest, DisconnectAsksThenMarksTheNumberInUse)
+{
+    fx::addNumber({.slno = QStringLiteral("OLD1"), .telNo = QStringLiteral("9447000001"), .status = 1,
+                   .unit = QStringLiteral("KCH"), .cancelDate = QDate(2024, 5, 2)});
+    fx::addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("9447000001")});
+    session().openRecordKey = QStringLiteral("TL01");
+    frmTelNoMaster* s = open();
+
+    ui().answers = {false};
+    QTest::mouseClick(s->CmDisconnect, Qt::LeftButton);
+    EXPECT_EQ(ui().questions.at(0).text, QStringLiteral("Are you sure you want to Disconnect"));
+    EXPECT_EQ(column(QStringLiteral("tel_status"), QStringLiteral("TL01")), QStringLiteral("0"));
+
+    ui().answers = {true};
+    QTest::mouseClick(s->CmDisconnect, Qt::LeftButton);
+    EXPECT_EQ(s->LbDis->text(), QStringLiteral("Disconnected"));
+    EXPECT_EQ(column(QStringLiteral("tel_status"), QStringLiteral("TL01")), QStringLiteral("1"));
+    EXPECT_EQ(column(QStringLiteral("tel_cancel_date"), QStringLiteral("TL01")), QDate::currentDate().toString(Qt::ISODate));
+    // The number disconnected earlier keeps its own date.
+    EXPECT_EQ(column(QStringLiteral("tel_cancel_date"), QStringLiteral("OLD1")), QStringLiteral("2024-05-02"));
+
+    // Shown again, only Close is left.
+    s->LoadNumber(QStringLiteral("TL01"));
+    EXPECT_EQ(s->LbDis->text(), QStringLiteral("Disconnected on ") + QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")));
+    s->cancel();
+    EXPECT_FALSE(s->CmEdit->isEnabled());
+    EXPECT_FALSE(s->CmNew->isEnabled());
+    EXPECT_FALSE(s->CmDisconnect->isEnabled());
+    EXPECT_FALSE(s->CmCancel->isEnabled());
+    EXPECT_TRUE(s->CmClose->isEnabled());
+}
+
+TEST_F(TelephoneMasterTest, FailedSaveRollsBackRecordAndSeries)
+{
+    frmTelNoMaster* s = startNew();
+    fx::exec(QStringLiteral("CREATE TRIGGER corvina.no_series BEFORE UPDATE ON corvina.numbersetup FOR EACH ROW "
+                            "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='series locked'"));
+    s->TxTelNo->setText(QStringLiteral("4712000000"));
+    s->TxProviderCode->setText(QStringLiteral("PSP1"));
+    QTest::keyClick(s, Qt::Key_F5);
+    fx::exec(QStringLiteral("DROP TRIGGER corvina.no_series"));
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_TRUE(ui().messages[0].text.contains(QStringLiteral("series locked")));
+    EXPECT_EQ(numbers(), 0);
+    EXPECT_EQ(s->CmNew->text(), QStringLiteral("Save - F5"));
+    EXPECT_EQ(s->TxTelNo->text(), QStringLiteral("4712000000"));
+}
+
+TEST_F(TelephoneMasterTest, EnterMovesThroughTheFields)
+{
+    frmTelNoMaster* s = startNew();
+    ASSERT_TRUE(fx::activate(s));
+    s->TxTelNo->setFocus();
+    QTest::keyClick(s->TxTelNo, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), s->TxProviderCode);
+    QTest::keyClick(s->TxProviderCode, Qt::Key_Return);  // empty: stays
+    EXPECT_EQ(QApplication::focusWidget(), s->TxProviderCode);
+    s->TxProviderCode->setText(QStringLiteral("PSP1"));
+    QTest::keyClick(s->TxProviderCode, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), s->TxServiceTypeCode);
+    QTest::keyClick(s->TxServiceTypeCode, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), s->TxSubCode);
+    QTest::keyClick(s->TxSubCode, Qt::Key_Return);
+    EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Please Select the Subscriber.   "));
+    EXPECT_EQ(QApplication::focusWidget(), s->TxSubCode);
+    s->TxCug->setFocus();
+    QTest::keyClick(s->TxCug, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), s->TxAllowance);
+    QTest::keyClick(s->TxAllowance, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), s->DtIssueDate);
+}
