@@ -194,19 +194,7 @@ Recordset Connection::query(const QString& sql, const Params& params)
     Recordset rs;
     rs.stmt_ = stmt;
     rs.keepAlive_ = buffers;
-    SQLSMALLINT columns = 0;
-    SQLNumResultCols(stmt, &columns);
-    for (SQLSMALLINT c = 1; c <= columns; ++c) {
-        SQLWCHAR name[256] = {};
-        SQLSMALLINT nameLength = 0, type = 0, decimals = 0, nullable = 0;
-        SQLULEN size = 0;
-        SQLDescribeColW(stmt, static_cast<SQLUSMALLINT>(c), name, static_cast<SQLSMALLINT>(std::size(name)),
-                        &nameLength, &type, &size, &decimals, &nullable);
-        nameLength = std::min<SQLSMALLINT>(nameLength, 255);
-        rs.names_ << QString::fromUtf16(reinterpret_cast<const char16_t*>(name), nameLength);
-    }
-    rs.eof_ = false;
-    rs.fetch();
+    rs.start();
     return rs;
 }
 
@@ -253,7 +241,13 @@ Recordset& Recordset::operator=(Recordset&& other) noexcept
         stmt_ = other.stmt_;
         eof_ = other.eof_;
         names_ = std::move(other.names_);
+        bound_ = other.bound_;
+        columns_ = std::move(other.columns_);
+        blockRows_ = other.blockRows_;
+        position_ = other.position_;
         row_ = std::move(other.row_);
+        if (bound_ && stmt_)
+            SQLSetStmtAttr(stmt_, SQL_ATTR_ROWS_FETCHED_PTR, &blockRows_, 0);
         keepAlive_ = std::move(other.keepAlive_);
         other.stmt_ = nullptr;
         other.eof_ = true;
@@ -279,7 +273,91 @@ void Recordset::next()
         fetch();
 }
 
+namespace {
+constexpr SQLULEN kBlockRows = 64;
+constexpr SQLULEN kLongestBoundColumn = 2000;  // characters
+}  // namespace
+
+void Recordset::start()
+{
+    SQLSMALLINT count = 0;
+    SQLNumResultCols(stmt_, &count);
+    bool allShort = count > 0;
+    std::vector<SQLULEN> sizes;
+    for (SQLSMALLINT c = 1; c <= count; ++c) {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT nameLength = 0, type = 0, decimals = 0, nullable = 0;
+        SQLULEN size = 0;
+        SQLDescribeColW(stmt_, static_cast<SQLUSMALLINT>(c), name, static_cast<SQLSMALLINT>(std::size(name)),
+                        &nameLength, &type, &size, &decimals, &nullable);
+        nameLength = std::min<SQLSMALLINT>(nameLength, 255);
+        names_ << QString::fromUtf16(reinterpret_cast<const char16_t*>(name), nameLength);
+        if (size == 0 || size > kLongestBoundColumn || type == SQL_LONGVARCHAR || type == SQL_WLONGVARCHAR
+            || type == SQL_LONGVARBINARY)
+            allShort = false;
+        sizes.push_back(std::max<SQLULEN>(size, 32));
+    }
+    // Texts arrive as UTF-8, the connection's character set, which spares the
+    // driver a conversion per cell.
+    if (allShort) {
+        SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+        const bool blocks = SQL_SUCCEEDED(
+            SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0));
+        const SQLULEN rows = blocks ? kBlockRows : 1;
+        SQLSetStmtAttr(stmt_, SQL_ATTR_ROWS_FETCHED_PTR, &blockRows_, 0);
+        columns_.resize(sizes.size());
+        bound_ = true;
+        for (size_t c = 0; c < sizes.size() && bound_; ++c) {
+            Column& column = columns_[c];
+            column.width = static_cast<long>(sizes[c] * 4 + 1);
+            column.data.resize(static_cast<qsizetype>(column.width * static_cast<long>(rows)));
+            column.lengths.assign(rows, 0);
+            bound_ = SQL_SUCCEEDED(SQLBindCol(stmt_, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, column.data.data(),
+                                              column.width, column.lengths.data()));
+        }
+        if (!bound_) {
+            SQLFreeStmt(stmt_, SQL_UNBIND);
+            SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+            columns_.clear();
+        }
+    }
+    eof_ = false;
+    if (bound_)
+        fetchBlock();
+    else
+        fetchPieces();
+}
+
 void Recordset::fetch()
+{
+    if (bound_) {
+        if (position_ + 1 < blockRows_) {
+            ++position_;
+            return;
+        }
+        fetchBlock();
+    } else {
+        fetchPieces();
+    }
+}
+
+void Recordset::fetchBlock()
+{
+    blockRows_ = 0;
+    position_ = 0;
+    SQLRETURN rc = SQLFetch(stmt_);
+    if (rc == SQL_NO_DATA || (SQL_SUCCEEDED(rc) && blockRows_ == 0)) {
+        close();
+        return;
+    }
+    if (!SQL_SUCCEEDED(rc)) {
+        QString message = diagnostics(SQL_HANDLE_STMT, stmt_);
+        close();
+        throw DbError(message);
+    }
+}
+
+void Recordset::fetchPieces()
 {
     SQLRETURN rc = SQLFetch(stmt_);
     if (rc == SQL_NO_DATA) {
@@ -292,15 +370,16 @@ void Recordset::fetch()
         close();
         throw DbError(message);
     }
-    const int columns = static_cast<int>(names_.size());
-    row_.resize(columns);
-    SQLWCHAR buffer[512];
-    for (int c = 0; c < columns; ++c) {
-        QString value;
+    const int count = static_cast<int>(names_.size());
+    row_.resize(count);
+    char buffer[1024];
+    QByteArray bytes;
+    for (int c = 0; c < count; ++c) {
+        bytes.clear();
         bool isNull = false;
         for (;;) {
             SQLLEN indicator = 0;
-            rc = SQLGetData(stmt_, static_cast<SQLUSMALLINT>(c + 1), SQL_C_WCHAR, buffer, sizeof(buffer), &indicator);
+            rc = SQLGetData(stmt_, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, buffer, sizeof(buffer), &indicator);
             if (rc == SQL_NO_DATA)
                 break;
             if (!SQL_SUCCEEDED(rc)) {
@@ -312,13 +391,13 @@ void Recordset::fetch()
                 isNull = true;
                 break;
             }
-            const qsizetype capacity = static_cast<qsizetype>(std::size(buffer)) - 1;
-            qsizetype got = (indicator == SQL_NO_TOTAL || indicator / 2 > capacity) ? capacity : indicator / 2;
-            value += QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), got);
+            const SQLLEN capacity = static_cast<SQLLEN>(sizeof(buffer)) - 1;
+            const SQLLEN got = (indicator == SQL_NO_TOTAL || indicator > capacity) ? capacity : indicator;
+            bytes.append(buffer, static_cast<qsizetype>(got));
             if (rc == SQL_SUCCESS)
                 break;  // SQL_SUCCESS_WITH_INFO: more pieces follow
         }
-        row_[c] = isNull ? QVariant() : QVariant(value);
+        row_[c] = isNull ? QVariant() : QVariant(QString::fromUtf8(bytes));
     }
 }
 
@@ -334,9 +413,17 @@ QVariant Recordset::value(int index) const
 {
     if (eof_)
         throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
-    if (index < 0 || index >= row_.size())
+    if (index < 0 || index >= names_.size())
         throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
-    return row_[index];
+    if (!bound_)
+        return row_[index];
+    const Column& column = columns_[static_cast<size_t>(index)];
+    const SQLLEN length = column.lengths[position_];
+    if (length == SQL_NULL_DATA)
+        return {};
+    const char* start = column.data.constData() + column.width * static_cast<long>(position_);
+    const SQLLEN shown = (length == SQL_NO_TOTAL || length >= column.width) ? column.width - 1 : length;
+    return QString::fromUtf8(start, static_cast<qsizetype>(shown));
 }
 
 QVariant Recordset::value(const QString& name) const

@@ -86,11 +86,26 @@ public:
 
 private:
     friend class Connection;
+    struct Column {
+        QByteArray data;        // one slot of `width` bytes per row of the block
+        std::vector<long> lengths;
+        long width = 0;
+    };
+
+    void start();               // after execution: columns, bindings, first row
     void fetch();
+    void fetchBlock();
+    void fetchPieces();
 
     void* stmt_ = nullptr;
     bool eof_ = true;
     QStringList names_;
+    // Short columns are bound and fetched a block of rows at a time; a result
+    // with a long column is read cell by cell into row_.
+    bool bound_ = false;
+    std::vector<Column> columns_;
+    unsigned long blockRows_ = 0;
+    unsigned long position_ = 0;
     QVector<QVariant> row_;
     std::shared_ptr<void> keepAlive_;  // parameter buffers live as long as the result
 };

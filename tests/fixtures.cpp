@@ -9,12 +9,19 @@
 
 #include <QApplication>
 #include <QSettings>
+#include <QPointer>
 #include <QTimer>
 #include <QTest>
 
 namespace fx {
 namespace {
 int port_ = 0;
+
+std::vector<QPointer<QTimer>>& pickWaiters()
+{
+    static std::vector<QPointer<QTimer>> waiters;
+    return waiters;
+}
 
 const char* const kCorvinaTables[] = {"versionmaster", "ac_fin_year",  "numbersetup",     "unitmaster",
                                       "unitaccess",    "compaccess",   "acc_companymaster", "usergroups",
@@ -196,16 +203,32 @@ void addNumber(const Number& n)
 
 void onPickList(std::function<void(frmListView*)> action)
 {
-    QTimer::singleShot(0, [action = std::move(action)] {
+    // The list processes events while it loads, so the action waits until it
+    // is shown; when no list opens, the action lapses at the next test.
+    auto* waiter = new QTimer;
+    waiter->setInterval(0);
+    QObject::connect(waiter, &QTimer::timeout, [waiter, action = std::move(action)] {
         frmListView* popup = frmListView::current();
-        if (!popup)
-            return;  // the list did not open
+        if (!popup || !popup->isVisible())
+            return;
+        waiter->stop();
+        waiter->deleteLater();
         action(popup);
         if (frmListView::current() == popup && popup->isVisible()) {
             ADD_FAILURE() << "the pick list was left open";
             popup->close();
         }
     });
+    waiter->start();
+    pickWaiters().push_back(waiter);
+}
+
+void dropPickListActions()
+{
+    for (QPointer<QTimer>& waiter : pickWaiters())
+        if (waiter)
+            waiter->deleteLater();
+    pickWaiters().clear();
 }
 
 bool activate(QWidget* widget)
@@ -230,6 +253,7 @@ void ProgramTest::SetUp()
 
 void ProgramTest::TearDown()
 {
+    fx::dropPickListActions();
     screens::destroyAll();
     resetSession();
     EXPECT_TRUE(scripted().answers.empty()) << "answers left unused: " << scripted().answers.size();

@@ -71,8 +71,8 @@ void addDepartment(const QString& company, const QString& code, const QString& n
 void addDesignation(const QString& company, const QString& code, const QString& name);
 
 struct Employee {
-    QString slno;
-    QString name;
+    QString slno{};
+    QString name{};
     QString codeChar = QStringLiteral("QZ");
     int code = 0;
     QString dept = QStringLiteral("D1");
@@ -84,18 +84,18 @@ struct Employee {
 void addEmployee(const Employee& employee);
 
 struct Number {
-    QString slno;
-    QString telNo;
+    QString slno{};
+    QString telNo{};
     QString provider = QStringLiteral("PSP1");
     QString service = QStringLiteral("PSR1");
-    QString subscriber;
+    QString subscriber{};
     int status = 0;
     int flag = 0;
     int deduct = 0;
     QString unit = QStringLiteral("TVM");
     QString company = QStringLiteral("QZ");
     QVariant issueDate = QDate(2025, 1, 15);
-    QVariant cancelDate;
+    QVariant cancelDate{};
 };
 void addNumber(const Number& number);
 
@@ -103,6 +103,7 @@ void addNumber(const Number& number);
 // inside its event loop). A list still open after the action is closed, and
 // the test fails.
 void onPickList(std::function<void(frmListView*)> action);
+void dropPickListActions();
 
 // Makes the window of a widget the active one, so that focus moves as for a person.
 bool activate(QWidget* widget);

@@ -1,0 +1,188 @@
+// Large-list timings over a generated data set of 20,000 employees and 10,000
+// numbers, each beside the time the mariadb command-line client takes for the
+// same query:
+//   - the subscriber pick list over all employees: query, fill, shown;
+//   - one keystroke in the numbers list search refilling all 10,000 numbers;
+//   - exporting the 10,000-row sheet to a workbook.
+#include "core/application.h"
+#include "core/database.h"
+#include "core/screens.h"
+#include "core/session_context.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "masters/pick_list.h"
+#include "masters/telephone_master.h"
+#include "reports/report_sheet.h"
+#include "reports/telephone_numbers_list.h"
+#include "tests/scripted_platform.h"
+#include "tests/test_server.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+namespace {
+int serverPort = 0;
+
+const char* const kEmployeeQuery =
+    "Select concat(emp_code_char,emp_code),emp_name,dept_name,desig_name,comp_name,unit_name,emp_slno from  "
+    "za0910.hr_employee Left Outer Join za0910.hr_department on dept_code=emp_dept_code and "
+    "za0910.hr_department.comp_code='QZ' Left Outer join za0910.hr_designation on desig_code=emp_desig_code and "
+    "za0910.hr_designation.comp_code='QZ' Left Outer Join corvina.acc_companymaster on "
+    "corvina.acc_companymaster.comp_code=za0910.hr_employee.comp_code Left Outer Join  corvina.unitmaster on "
+    "corvina.unitmaster.unit_code=za0910.hr_employee.emp_unit_code where emp_disable=0 order by emp_name";
+
+const char* const kNumbersQuery =
+    "Select acc_telnomaster.*,emp_name,desig_name,dept_name,unit_name from corvina.acc_telnomaster Left Outer Join "
+    "za0910.hr_employee on za0910.hr_employee.emp_slno=acc_telnomaster.tel_sub_code Left Outer Join "
+    "za0910.hr_department on dept_code=emp_dept_code and za0910.hr_department.comp_code='QZ' Left Outer join "
+    "za0910.hr_designation on desig_code=emp_desig_code and za0910.hr_designation.comp_code='QZ' Left Outer Join "
+    "acc2627.acc_companymaster on acc2627.acc_companymaster.comp_code=za0910.hr_employee.comp_code Left Outer Join  "
+    "corvina.unitmaster on corvina.unitmaster.unit_code=za0910.hr_employee.emp_unit_code where 1=1  and (emp_name like "
+    "'%9%' or tel_no like '%9%' or dept_name like '%9%' or unit_name like '%9%' or desig_name like '%9%' or dept_name "
+    "like '%9%')  and tel_flag=0 and tel_status=0 ";
+
+void generate()
+{
+    Connection c;
+    c.open(QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};SERVER=127.0.0.1;PORT=%1;USER=root;PASSWORD=;OPTION=3")
+               .arg(serverPort));
+    const char* const statements[] = {
+        "INSERT INTO corvina.versionmaster VALUES ('tel','V1.0')",
+        "INSERT INTO corvina.acc_companymaster VALUES ('QZ','Quillzeta Industries',1)",
+        "INSERT INTO acc2627.acc_companymaster VALUES ('QZ','Quillzeta Industries',1)",
+        "INSERT INTO corvina.unitmaster VALUES ('TVM','Thiruvananthapuram',1),('KCH','Kochi',2)",
+        "INSERT INTO corvina.ac_fin_year (unit_code, ac_from_date, ac_to_date, ac_period, ac_db_name, ac_default) "
+        "VALUES ('TVM','2026-04-01','2027-03-31','2026-2027','acc2627',1)",
+        "INSERT INTO corvina.numbersetup VALUES ('TL_QZ_TVM','TL000001')",
+        "INSERT INTO corvina.acc_ph_ser_prov (unit_code, comp_code, prov_code, prov_name) VALUES "
+        "('TVM','QZ','PSP1','AIRLINK')",
+        "INSERT INTO za0910.hr_department SELECT 'QZ', CONCAT('D', seq), CONCAT('Department ', seq) FROM "
+        "corvina.seq_1_to_20",
+        "INSERT INTO za0910.hr_designation SELECT 'QZ', CONCAT('G', seq), CONCAT('Designation ', seq) FROM "
+        "corvina.seq_1_to_20",
+        "INSERT INTO za0910.hr_employee (emp_slno, emp_code_char, emp_code, emp_name, emp_dept_code, emp_desig_code, "
+        "emp_unit_code, comp_code) SELECT seq, 'QZ', seq, CONCAT(ELT(1 + seq % 10, 'Anil','Beena','Chandran','Deepa',"
+        "'Eapen','Fathima','Gopal','Hari','Indu','Jacob'), ' ', MD5(seq)), CONCAT('D', 1 + seq % 20), "
+        "CONCAT('G', 1 + seq % 20), IF(seq % 2, 'TVM', 'KCH'), 'QZ' FROM corvina.seq_1_to_20000",
+        "INSERT INTO corvina.acc_telnomaster (unit_code, comp_code, tel_slno, tel_no, tel_provider_code, tel_sub_code, "
+        "tel_issue_date) SELECT 'TVM', 'QZ', CONCAT('TL', LPAD(seq, 6, '0')), CONCAT('94', LPAD(seq, 8, '0')), 'PSP1', "
+        "seq * 2, '2025-01-01' FROM corvina.seq_1_to_10000",
+    };
+    for (const char* sql : statements)
+        c.execute(QString::fromLatin1(sql));
+}
+
+// Seconds the command-line client needs for a query, output thrown away.
+double clientSeconds(const char* sql)
+{
+    QElapsedTimer timer;
+    double best = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        QProcess client;
+        client.setStandardOutputFile(QProcess::nullDevice());
+        timer.start();
+        client.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=tcp"),
+                                                 QStringLiteral("-h127.0.0.1"), QStringLiteral("-P%1").arg(serverPort),
+                                                 QStringLiteral("-uroot"), QStringLiteral("-e"), QString::fromLatin1(sql)});
+        client.waitForFinished(60000);
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
+
+void reportAgainstClient(benchmark::State& state, const char* sql)
+{
+    static std::map<const char*, double> cache;
+    if (!cache.count(sql))
+        cache[sql] = clientSeconds(sql);
+    state.counters["client_ms"] = cache[sql] * 1000.0;
+}
+
+void SubscriberPickListAllEmployees(benchmark::State& state)
+{
+    frmTelNoMaster* master = screens::show<frmTelNoMaster>();
+    master->newOrSave();
+    int shownRows = 0;
+    for (auto _ : state) {
+        master->TxSubCode->clear();
+        // The list processes events while it loads: wait until it is open.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&shownRows] {
+            if (frmListView* popup = frmListView::current(); popup && popup->isVisible()) {
+                shownRows = popup->gridRowCount();
+                popup->close();
+            }
+        });
+        closer.start(0);
+        QTest::keyClick(master->TxSubCode, Qt::Key_F1);
+    }
+    state.counters["grid_rows"] = shownRows;
+    reportAgainstClient(state, kEmployeeQuery);
+    master->cancel();
+}
+BENCHMARK(SubscriberPickListAllEmployees)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void NumbersListSearchKeystroke(benchmark::State& state)
+{
+    frmTelephoneNumbersList* list = screens::show<frmTelephoneNumbersList>();
+    list->TxSearch->setText(QStringLiteral("9"));
+    bool flip = false;
+    for (auto _ : state) {
+        // Both texts match all 10,000 numbers.
+        QTest::keyClick(list->TxSearch, flip ? Qt::Key_Backspace : Qt::Key_4);
+        flip = !flip;
+    }
+    state.counters["rows"] = list->lastRow - 1;
+    reportAgainstClient(state, kNumbersQuery);
+}
+BENCHMARK(NumbersListSearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void ExportTenThousandRows(benchmark::State& state)
+{
+    frmTelephoneNumbersList* list = screens::show<frmTelephoneNumbersList>();
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        const QString error = list->FbEvent->saveWorkbook(dir.filePath(QStringLiteral("numbers.xlsx")));
+        if (!error.isEmpty())
+            state.SkipWithError(error.toLocal8Bit().constData());
+    }
+    state.counters["rows"] = list->lastRow - 1;
+}
+BENCHMARK(ExportTenThousandRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    CorvinaApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    TestServer server;
+    if (!server.start({QStringLiteral("acc2627")}))
+        return 1;
+    serverPort = server.port();
+    generate();
+    settings::setValue(QStringLiteral("ServerIp"), QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
+    settings::setValue(QStringLiteral("Connection"), QStringLiteral("Port"), QString::number(server.port()));
+    installPlatform(std::make_unique<ScriptedPlatform>());
+    if (runStartup(false) != StartupResult::Ready)
+        return 1;
+    auto& s = session();
+    s.userId = QStringLiteral("1");
+    s.userName = QStringLiteral("admin");
+    s.compCode = QStringLiteral("QZ");
+    s.compName = QStringLiteral("Quillzeta Industries");
+    benchmark::RunSpecifiedBenchmarks();
+    screens::destroyAll();
+    resetSession();
+    server.stop();
+    return 0;
+}
