@@ -1,5 +1,7 @@
 #include "access/main_window.h"
 #include "access/unit_switch.h"
+#include "masters/service_masters.h"
+#include "reports/telephone_numbers_list.h"
 #include "core/screens.h"
 #include "core/session_context.h"
 #include "fixtures.h"
@@ -167,6 +169,20 @@ TEST_F(MainWindowTest, ExitMenuEndsWithoutAQuestion)
     EXPECT_THROW(main->mnuExit->trigger(), ProgramEnded);
     EXPECT_TRUE(ui().questions.empty());
     EXPECT_TRUE(ui().ended);
+}
+
+TEST_F(MainWindowTest, TransactionsMenuOpensTheMastersAndTheNumbers)
+{
+    frmMain* main = open();
+    main->mnuServiceProvider->trigger();
+    main->mnuPhoneType->trigger();
+    main->mnuTelephoneNos->trigger();
+    main->mnuServiceProvider->trigger();  // already open: brought back, not opened twice
+    EXPECT_NE(screens::find<frmPhoneServiceProvider>(), nullptr);
+    EXPECT_NE(screens::find<frmPhoneTypeMaster>(), nullptr);
+    EXPECT_NE(screens::find<frmTelephoneNumbersList>(), nullptr);
+    EXPECT_EQ(main->mdiArea->subWindowList().size(), 3);
+    EXPECT_TRUE(ui().messages.empty());
 }
 
 TEST_F(MainWindowTest, ScreensOpenInTheMiddle)
