@@ -160,19 +160,14 @@ BENCHMARK(ExportTenThousandRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenHome(home.path());
     CorvinaApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     TestServer server;
-    if (!server.start({QStringLiteral("acc2627")}))
+    if (!server.startForTools({QStringLiteral("acc2627")}, false))
         return 1;
     serverPort = server.port();
     generate();
-    settings::setValue(QStringLiteral("ServerIp"), QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
-    settings::setValue(QStringLiteral("Connection"), QStringLiteral("Port"), QString::number(server.port()));
-    installPlatform(std::make_unique<ScriptedPlatform>());
     if (runStartup(false) != StartupResult::Ready)
         return 1;
     auto& s = session();

@@ -1,5 +1,7 @@
 #include "core/database.h"
 
+#include "core/messages.h"
+
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -341,35 +343,39 @@ void Recordset::fetch()
     }
 }
 
+bool Recordset::advance()
+{
+    SQLRETURN rc = SQLFetch(stmt_);
+    if (rc == SQL_NO_DATA || (bound_ && SQL_SUCCEEDED(rc) && blockRows_ == 0)) {
+        close();
+        return false;
+    }
+    if (!SQL_SUCCEEDED(rc))
+        failOnStatement();
+    return true;
+}
+
+void Recordset::failOnStatement()
+{
+    QString message = diagnostics(SQL_HANDLE_STMT, stmt_);
+    close();
+    throw DbError(message);
+}
+
 void Recordset::fetchBlock()
 {
     blockRows_ = 0;
     position_ = 0;
-    SQLRETURN rc = SQLFetch(stmt_);
-    if (rc == SQL_NO_DATA || (SQL_SUCCEEDED(rc) && blockRows_ == 0)) {
-        close();
-        return;
-    }
-    if (!SQL_SUCCEEDED(rc)) {
-        QString message = diagnostics(SQL_HANDLE_STMT, stmt_);
-        close();
-        throw DbError(message);
-    }
+    advance();
 }
 
 void Recordset::fetchPieces()
 {
-    SQLRETURN rc = SQLFetch(stmt_);
-    if (rc == SQL_NO_DATA) {
+    if (!advance()) {
         row_.clear();
-        close();
         return;
     }
-    if (!SQL_SUCCEEDED(rc)) {
-        QString message = diagnostics(SQL_HANDLE_STMT, stmt_);
-        close();
-        throw DbError(message);
-    }
+    SQLRETURN rc;
     const int count = static_cast<int>(names_.size());
     row_.resize(count);
     char buffer[1024];
@@ -382,11 +388,8 @@ void Recordset::fetchPieces()
             rc = SQLGetData(stmt_, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, buffer, sizeof(buffer), &indicator);
             if (rc == SQL_NO_DATA)
                 break;
-            if (!SQL_SUCCEEDED(rc)) {
-                QString message = diagnostics(SQL_HANDLE_STMT, stmt_);
-                close();
-                throw DbError(message);
-            }
+            if (!SQL_SUCCEEDED(rc))
+                failOnStatement();
             if (indicator == SQL_NULL_DATA) {
                 isNull = true;
                 break;
@@ -471,6 +474,19 @@ void Transaction::commit()
 {
     done_ = true;
     connection_.commit();
+}
+
+bool saveInTransaction(Connection& connection, const std::function<void()>& statements)
+{
+    try {
+        Transaction t(connection);
+        statements();
+        t.commit();
+    } catch (const DbError& e) {
+        showDbError(e);
+        return false;
+    }
+    return true;
 }
 
 bool isPlainName(const QString& name)

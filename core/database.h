@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -96,6 +97,8 @@ private:
     void fetch();
     void fetchBlock();
     void fetchPieces();
+    bool advance();                 // the next row (or block); false at the end
+    [[noreturn]] void failOnStatement();
 
     void* stmt_ = nullptr;
     bool eof_ = true;
@@ -123,6 +126,10 @@ private:
     Connection& connection_;
     bool done_ = false;
 };
+
+// Runs statements in one transaction: committed when they all worked; on a
+// database error rolled back, the error's own text shown, and false.
+bool saveInTransaction(Connection& connection, const std::function<void()>& statements);
 
 // Database names read from tables go into SQL text as names; only plain names
 // (letters, digits, underscore) are allowed there.

@@ -3,7 +3,10 @@
 #include "core/messages.h"
 #include "core/session_context.h"
 
-#include <Qt>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 long long leadingNumber(const QString& text)
 {
@@ -38,4 +41,36 @@ bool yearOpenForChanges()
         return true;
     showCritical(kNotThisYear);
     return false;
+}
+
+QLineEdit* makeBox(QWidget* parent, const char* name, int maxLength)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setMaxLength(maxLength);
+    return edit;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+QCheckBox* makeTick(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* tick = new QCheckBox(caption, parent);
+    tick->setObjectName(QString::fromLatin1(name));
+    return tick;
+}
+
+QLabel* makeTitle(QWidget* parent, const QString& text)
+{
+    auto* title = new QLabel(text, parent);
+    QFont big = title->font();
+    big.setPointSize(big.pointSize() + 4);
+    big.setBold(true);
+    title->setFont(big);
+    return title;
 }

@@ -2,8 +2,11 @@
 // Small helpers of the entry screens.
 #include <QString>
 
+class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class QWidget;
 
 inline const QString kNewCaption = QStringLiteral("New - F2");
 inline const QString kSaveCaption = QStringLiteral("Save - F5");
@@ -23,3 +26,10 @@ long long sessionUserNumber();
 // "You Are Not Allowed to Modify the Data of this Financial Year." when the
 // current year is not the default one; true when changes may go on.
 bool yearOpenForChanges();
+
+// Controls of the screens, named so that they can be found by their names.
+QLineEdit* makeBox(QWidget* parent, const char* name, int maxLength = 100);
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption);
+QCheckBox* makeTick(QWidget* parent, const char* name, const QString& caption);
+// The large bold title at the top of an entry screen.
+QLabel* makeTitle(QWidget* parent, const QString& text);

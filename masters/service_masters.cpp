@@ -38,27 +38,16 @@ SheetStyle nameStyle()
 ServiceMasterScreen::ServiceMasterScreen(const MasterKind& kind) : kind_(kind)
 {
     setWindowTitle(kind_.title);
-    LbTitle = new QLabel(kind_.title, this);
-    QFont big = LbTitle->font();
-    big.setPointSize(big.pointSize() + 4);
-    big.setBold(true);
-    LbTitle->setFont(big);
-    TxCode = new QLineEdit(this);
-    TxCode->setObjectName(QStringLiteral("TxCode"));
+    LbTitle = makeTitle(this, kind_.title);
+    TxCode = makeBox(this, "TxCode", 20);
     TxCode->setReadOnly(true);
-    TxName = new QLineEdit(this);
-    TxName->setObjectName(QStringLiteral("TxName"));
-    TxName->setMaxLength(100);
+    TxName = makeBox(this, "TxName", 100);
     FbService = new ReportSheet(this);
     FbService->setObjectName(QStringLiteral("FbService"));
-    CmNew = new QPushButton(kNewCaption, this);
-    CmNew->setObjectName(QStringLiteral("CmNew"));
-    CmEdit = new QPushButton(QStringLiteral("Edit - F3"), this);
-    CmEdit->setObjectName(QStringLiteral("CmEdit"));
-    CmCancel = new QPushButton(QStringLiteral("Cancel - F8"), this);
-    CmCancel->setObjectName(QStringLiteral("CmCancel"));
-    CmClose = new QPushButton(QStringLiteral("Close - F9"), this);
-    CmClose->setObjectName(QStringLiteral("CmClose"));
+    CmNew = makeButton(this, "CmNew", kNewCaption);
+    CmEdit = makeButton(this, "CmEdit", QStringLiteral("Edit - F3"));
+    CmCancel = makeButton(this, "CmCancel", QStringLiteral("Cancel - F8"));
+    CmClose = makeButton(this, "CmClose", QStringLiteral("Close - F9"));
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(LbTitle, 0, 0, 1, 2);
@@ -151,8 +140,7 @@ bool ServiceMasterScreen::InsertRecord()
         }
     }
     const QDateTime now = QDateTime::currentDateTime();
-    try {
-        Transaction t(db());
+    return saveInTransaction(db(), [&] {
         db().execute(QStringLiteral("Insert into corvina.") + kind_.table + QStringLiteral("(unit_code, comp_code, ")
                          + kind_.codeColumn + QStringLiteral(", ") + kind_.nameColumn
                          + QStringLiteral(", created_by, created_date, created_time) Values(?,?,?,?,?,?,?)"),
@@ -160,31 +148,20 @@ bool ServiceMasterScreen::InsertRecord()
                       dates::auditDate(now.date()), dates::auditTime(now.time())});
         AdvanceSeries(QStringLiteral("corvina"), kind_.seriesPrefix + s.compCode + QStringLiteral("_TVM"),
                       TxCode->text());
-        t.commit();
-    } catch (const DbError& e) {
-        showDbError(e);
-        return false;
-    }
-    return true;
+    });
 }
 
 bool ServiceMasterScreen::UpdateRecord()
 {
     auto& s = session();
     const QDateTime now = QDateTime::currentDateTime();
-    try {
-        Transaction t(db());
+    return saveInTransaction(db(), [&] {
         db().execute(QStringLiteral("Update corvina.") + kind_.table + QStringLiteral(" Set ") + kind_.nameColumn
                          + QStringLiteral("=?,modified_by=?,modified_date=?,modified_time=? Where  ") + kind_.codeColumn
                          + QStringLiteral("=? and unit_code=? and comp_code=?"),
                      {storedName(), sessionUserNumber(), dates::auditDate(now.date()), dates::auditTime(now.time()),
                       TxCode->text().trimmed(), s.unitCode, s.compCode});
-        t.commit();
-    } catch (const DbError& e) {
-        showDbError(e);
-        return false;
-    }
-    return true;
+    });
 }
 
 void ServiceMasterScreen::newOrSave()

@@ -23,21 +23,6 @@ namespace {
 const QDate kFirstIssueDate(2009, 12, 24);
 const QDate kIssueDateWhenMissing(2009, 12, 1);
 
-QLineEdit* box(QWidget* parent, const char* name, int maxLength = 60)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(maxLength);
-    return edit;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 QComboBox* yesNo(QWidget* parent, const char* name)
 {
     auto* combo = new QComboBox(parent);
@@ -49,48 +34,44 @@ QComboBox* yesNo(QWidget* parent, const char* name)
 frmTelNoMaster::frmTelNoMaster()
 {
     setWindowTitle(QStringLiteral("Telephone Number Master"));
-    auto* title = new QLabel(QStringLiteral("Telephone Number Master"), this);
-    QFont big = title->font();
-    big.setPointSize(big.pointSize() + 4);
-    big.setBold(true);
-    title->setFont(big);
+    QLabel* title = makeTitle(this, QStringLiteral("Telephone Number Master"));
 
-    TxCode = box(this, "TxCode", 20);
+    TxCode = makeBox(this, "TxCode", 20);
     TxCode->setReadOnly(true);
-    TxTelNo = box(this, "TxTelNo", 30);
-    TxProviderCode = box(this, "TxProviderCode", 20);
-    TxProviderName = box(this, "TxProviderName", 100);
-    TxServiceTypeCode = box(this, "TxServiceTypeCode", 20);
-    TxServiceTypeName = box(this, "TxServiceTypeName", 100);
-    TxSubCode = box(this, "TxSubCode", 100);
-    TxSubscriber = box(this, "TxSubscriber", 100);
-    TxEmpCode = box(this, "TxEmpCode", 30);
-    TxDeptName = box(this, "TxDeptName", 100);
-    TxDesigName = box(this, "TxDesigName", 100);
-    TxUnitName = box(this, "TxUnitName", 100);
-    TxCompany = box(this, "TxCompany", 100);
-    TxRemarks = box(this, "TxRemarks", 255);
-    TxAcNo = box(this, "TxAcNo", 40);
-    TxStdCode = box(this, "TxStdCode", 10);
-    TxShortCode = box(this, "TxShortCode", 10);
+    TxTelNo = makeBox(this, "TxTelNo", 30);
+    TxProviderCode = makeBox(this, "TxProviderCode", 20);
+    TxProviderName = makeBox(this, "TxProviderName", 100);
+    TxServiceTypeCode = makeBox(this, "TxServiceTypeCode", 20);
+    TxServiceTypeName = makeBox(this, "TxServiceTypeName", 100);
+    TxSubCode = makeBox(this, "TxSubCode", 100);
+    TxSubscriber = makeBox(this, "TxSubscriber", 100);
+    TxEmpCode = makeBox(this, "TxEmpCode", 30);
+    TxDeptName = makeBox(this, "TxDeptName", 100);
+    TxDesigName = makeBox(this, "TxDesigName", 100);
+    TxUnitName = makeBox(this, "TxUnitName", 100);
+    TxCompany = makeBox(this, "TxCompany", 100);
+    TxRemarks = makeBox(this, "TxRemarks", 255);
+    TxAcNo = makeBox(this, "TxAcNo", 40);
+    TxStdCode = makeBox(this, "TxStdCode", 10);
+    TxShortCode = makeBox(this, "TxShortCode", 10);
     CbOutgoing = yesNo(this, "CbOutgoing");
     CbDeduct = yesNo(this, "CbDeduct");
-    TxCug = box(this, "TxCug", 12);
-    TxAllowance = box(this, "TxAllowance", 12);
+    TxCug = makeBox(this, "TxCug", 12);
+    TxAllowance = makeBox(this, "TxAllowance", 12);
     DtIssueDate = new QDateEdit(kFirstIssueDate, this);
     DtIssueDate->setObjectName(QStringLiteral("DtIssueDate"));
     DtIssueDate->setDisplayFormat(QString::fromLatin1(dates::kShortFormat));
     DtIssueDate->setCalendarPopup(true);
-    TxReturnDate = box(this, "TxReturnDate", 20);
+    TxReturnDate = makeBox(this, "TxReturnDate", 20);
     TxReturnDate->setReadOnly(true);
     LbDis = new QLabel(this);
     LbDis->setObjectName(QStringLiteral("LbDis"));
     LbDis->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; }"));
-    CmNew = button(this, "CmNew", kNewCaption);
-    CmEdit = button(this, "CmEdit", QStringLiteral("Edit - F3"));
-    CmDisconnect = button(this, "CmDisconnect", QStringLiteral("Disconnect - F6"));
-    CmCancel = button(this, "CmCancel", QStringLiteral("Cancel - F8"));
-    CmClose = button(this, "CmClose", QStringLiteral("Close - F9"));
+    CmNew = makeButton(this, "CmNew", kNewCaption);
+    CmEdit = makeButton(this, "CmEdit", QStringLiteral("Edit - F3"));
+    CmDisconnect = makeButton(this, "CmDisconnect", QStringLiteral("Disconnect - F6"));
+    CmCancel = makeButton(this, "CmCancel", QStringLiteral("Cancel - F8"));
+    CmClose = makeButton(this, "CmClose", QStringLiteral("Close - F9"));
 
     for (QLineEdit* name : {TxProviderName, TxServiceTypeName, TxSubscriber, TxEmpCode, TxDeptName, TxDesigName,
                             TxUnitName, TxCompany})
@@ -309,8 +290,7 @@ bool frmTelNoMaster::InsertRecord()
         }
     }
     const QDateTime now = QDateTime::currentDateTime();
-    try {
-        Transaction t(db());
+    return saveInTransaction(db(), [&] {
         db().execute(
             QStringLiteral("Insert into corvina.acc_telnomaster(unit_code,comp_code,tel_slno,tel_ac_code,tel_no,tel_std_code,"
                            "tel_short_code,tel_provider_code,tel_service_code,tel_sub_code,tel_remarks,tel_outgoing,"
@@ -323,20 +303,14 @@ bool frmTelNoMaster::InsertRecord()
              amountText(amountValue(TxAllowance->text())), DtIssueDate->date(), sessionUserNumber(),
              dates::auditDate(now.date()), dates::auditTime(now.time())});
         AdvanceSeries(QStringLiteral("corvina"), telephoneSeries(s.compCode, s.unitCode), TxCode->text());
-        t.commit();
-    } catch (const DbError& e) {
-        showDbError(e);
-        return false;
-    }
-    return true;
+    });
 }
 
 bool frmTelNoMaster::UpdateRecord()
 {
     auto& s = session();
     const QDateTime now = QDateTime::currentDateTime();
-    try {
-        Transaction t(db());
+    return saveInTransaction(db(), [&] {
         db().execute(
             QStringLiteral("Update corvina.acc_telnomaster Set tel_ac_code=?,tel_no=?,tel_std_code=?,tel_short_code=?,"
                            "tel_provider_code=?,tel_service_code=?,tel_sub_code=?,tel_issue_date=? ,tel_outgoing=?,"
@@ -348,12 +322,7 @@ bool frmTelNoMaster::UpdateRecord()
              amountText(amountValue(TxCug->text())), amountText(amountValue(TxAllowance->text())),
              TxRemarks->text().trimmed(), sessionUserNumber(), dates::auditDate(now.date()),
              dates::auditTime(now.time()), TxCode->text().trimmed(), s.unitCode, s.compCode});
-        t.commit();
-    } catch (const DbError& e) {
-        showDbError(e);
-        return false;
-    }
-    return true;
+    });
 }
 
 void frmTelNoMaster::edit()

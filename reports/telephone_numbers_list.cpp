@@ -41,50 +41,29 @@ SheetStyle rowStyle(bool left)
     return st;
 }
 
-QLineEdit* box(QWidget* parent, const char* name, int maxLength = 100)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(maxLength);
-    return edit;
-}
-
-QCheckBox* tick(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
 }  // namespace
 
 frmTelephoneNumbersList::frmTelephoneNumbersList()
 {
     setWindowTitle(QStringLiteral("Telephone Numbers"));
-    TxProviderCode = box(this, "TxProviderCode", 20);
-    TxProviderName = box(this, "TxProviderName");
+    TxProviderCode = makeBox(this, "TxProviderCode", 20);
+    TxProviderName = makeBox(this, "TxProviderName");
     TxProviderName->setReadOnly(true);
-    TxServiceTypeCode = box(this, "TxServiceTypeCode", 20);
-    TxServiceTypeName = box(this, "TxServiceTypeName");
+    TxServiceTypeCode = makeBox(this, "TxServiceTypeCode", 20);
+    TxServiceTypeName = makeBox(this, "TxServiceTypeName");
     TxServiceTypeName->setReadOnly(true);
-    TxSearch = box(this, "TxSearch");
-    ChPrivate = tick(this, "ChPrivate", QStringLiteral("Private"));
-    ChPublic = tick(this, "ChPublic", QStringLiteral("Public"));
-    ChDis = tick(this, "ChDis", QStringLiteral("Disconnected"));
-    CbDeduct = tick(this, "CbDeduct", QStringLiteral("Deduct Salary"));
+    TxSearch = makeBox(this, "TxSearch");
+    ChPrivate = makeTick(this, "ChPrivate", QStringLiteral("Private"));
+    ChPublic = makeTick(this, "ChPublic", QStringLiteral("Public"));
+    ChDis = makeTick(this, "ChDis", QStringLiteral("Disconnected"));
+    CbDeduct = makeTick(this, "CbDeduct", QStringLiteral("Deduct Salary"));
     FbEvent = new ReportSheet(this);
     FbEvent->setObjectName(QStringLiteral("FbEvent"));
-    CmNew = button(this, "CmNew", kNewCaption);
-    CmView = button(this, "CmView", QStringLiteral("View - F3"));
-    CmDisable = button(this, "CmDisable", QStringLiteral("Disable - F6"));
-    CmExcel = button(this, "CmExcel", QStringLiteral("Excel - F11"));
-    CmClose = button(this, "CmClose", QStringLiteral("Close - F9"));
+    CmNew = makeButton(this, "CmNew", kNewCaption);
+    CmView = makeButton(this, "CmView", QStringLiteral("View - F3"));
+    CmDisable = makeButton(this, "CmDisable", QStringLiteral("Disable - F6"));
+    CmExcel = makeButton(this, "CmExcel", QStringLiteral("Excel - F11"));
+    CmClose = makeButton(this, "CmClose", QStringLiteral("Close - F9"));
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Provider"), this), 0, 0);

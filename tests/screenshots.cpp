@@ -42,19 +42,14 @@ void save(QWidget* widget, const QString& name)
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenHome(home.path());
     CorvinaApplication app(argc, argv);
     outputFolder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(outputFolder);
 
     TestServer server;
-    if (!server.start({QStringLiteral("acc2526"), QStringLiteral("acc2627")}, true))
+    if (!server.startForTools({QStringLiteral("acc2526"), QStringLiteral("acc2627")}, true))
         return 1;
-    settings::setValue(QStringLiteral("ServerIp"), QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
-    settings::setValue(QStringLiteral("Connection"), QStringLiteral("Port"), QString::number(server.port()));
-    installPlatform(std::make_unique<ScriptedPlatform>());
     auto& ui = scripted();
     ui.answers = {true, true, true, true, true, true, true, true};
 

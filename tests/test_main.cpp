@@ -29,10 +29,7 @@ int main(int argc, char** argv)
 {
     standardHandler = qInstallMessageHandler(quietMessages);
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenHome(home.path());
     CorvinaApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
 

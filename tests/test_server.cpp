@@ -1,5 +1,8 @@
 #include "test_server.h"
 
+#include "core/settings.h"
+#include "scripted_platform.h"
+
 #include <QProcess>
 #include <QTcpServer>
 #include <cstdio>
@@ -29,7 +32,25 @@ bool runScript(const QStringList& args)
 }
 }  // namespace
 
+void useOffscreenHome(const QString& home)
+{
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 TestServer::~TestServer() { stop(); }
+
+bool TestServer::startForTools(const QStringList& yearDatabases, bool demoData)
+{
+    if (!start(yearDatabases, demoData))
+        return false;
+    settings::setValue(QStringLiteral("ServerIp"), QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
+    settings::setValue(QStringLiteral("Connection"), QStringLiteral("Port"), QString::number(port_));
+    installPlatform(std::make_unique<ScriptedPlatform>());
+    return true;
+}
 
 bool TestServer::start(const QStringList& yearDatabases, bool demoData)
 {

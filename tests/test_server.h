@@ -4,11 +4,18 @@
 #include <QString>
 #include <QTemporaryDir>
 
+// Points the settings, data and runtime folders of this process into home and
+// selects the offscreen platform; call before the application object exists.
+void useOffscreenHome(const QString& home);
+
 class TestServer {
 public:
     ~TestServer();
     // With demo data the databases are those of the demo set; otherwise empty.
     bool start(const QStringList& yearDatabases, bool demoData = false);
+    // Starts and points the program's settings (server address, port) at it,
+    // with the scripted platform installed, as the tools need it.
+    bool startForTools(const QStringList& yearDatabases, bool demoData);
     void stop();
     int port() const { return port_; }
 
