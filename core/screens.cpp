@@ -87,8 +87,13 @@ void CentreInMain(QWidget* screen)
         sub->move(std::max(0, (inner.width() - sub->width()) / 2), std::max(0, (inner.height() - sub->height()) / 2));
         return;
     }
-    const QRect desk = screen->screen() ? screen->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    screen->move(desk.left() + (desk.width() - screen->width()) / 2, desk.top() + (desk.height() - screen->height()) / 2);
+    // A window of its own (the pick list, the screens before the main window):
+    // over the main window when there is one, else in the middle of the desktop.
+    QRect around = screen->screen() ? screen->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    if (QMdiArea* mdi = screens::mainArea())
+        around = QRect(mdi->viewport()->mapToGlobal(QPoint(0, 0)), mdi->viewport()->size());
+    screen->move(around.left() + (around.width() - screen->width()) / 2,
+                 around.top() + (around.height() - screen->height()) / 2);
 }
 
 namespace screens {

@@ -182,7 +182,9 @@ TEST_F(NumbersListTest, DoubleClickOpensTheNumberForViewing)
 {
     frmTelephoneNumbersList* screen = open();
     const int row = screen->FbEvent->text(2, 2) == QLatin1String("1002") ? 2 : 3;
-    emit screen->FbEvent->rowDoubleClicked(row);
+    const QRect cell = screen->FbEvent->visualRect(screen->FbEvent->model()->index(row - 1, 2));
+    QTest::mouseClick(screen->FbEvent->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(screen->FbEvent->viewport(), Qt::LeftButton, {}, cell.center());
     frmTelNoMaster* master = screens::find<frmTelNoMaster>();
     ASSERT_NE(master, nullptr);
     EXPECT_EQ(session().openRecordKey, QStringLiteral("TL02"));
