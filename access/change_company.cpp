@@ -106,6 +106,6 @@ void frmChangeCompany::logOn()
     main->setStatusText(frmMain::sessionStatusText());
 
     loggedOn_ = true;
-    main->show();
+    main->showMaximized();
     close();
 }
