@@ -365,3 +365,26 @@ TEST_F(TelephoneMasterTest, EnterMovesThroughTheFields)
     QTest::keyClick(s->TxAllowance, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), s->DtIssueDate);
 }
+
+TEST_F(TelephoneMasterTest, EditCancelThenNewInsertsAndKeepsTheDates)
+{
+    fx::addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("9447000001"),
+                   .issueDate = QDate(2025, 3, 9)});
+    fx::exec(QStringLiteral("UPDATE corvina.acc_telnomaster SET tel_return_date='2026-01-31'"));
+    session().openRecordKey = QStringLiteral("TL01");
+    frmTelNoMaster* s = open();
+    QTest::keyClick(s, Qt::Key_F3);
+    QTest::keyClick(s, Qt::Key_F8);
+    QTest::keyClick(s, Qt::Key_F2);
+    EXPECT_EQ(s->TxCode->text(), QStringLiteral("TLTVM000007"));
+    EXPECT_TRUE(s->TxTelNo->text().isEmpty());
+    EXPECT_EQ(s->DtIssueDate->date(), QDate(2025, 3, 9));
+    EXPECT_EQ(s->TxReturnDate->text(), QStringLiteral("31-Jan-2026"));
+    s->TxTelNo->setText(QStringLiteral("9447000002"));
+    s->TxProviderCode->setText(QStringLiteral("PSP1"));
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(numbers(), 2);
+    EXPECT_EQ(column(QStringLiteral("tel_no"), QStringLiteral("TL01")), QStringLiteral("9447000001"));
+    EXPECT_EQ(column(QStringLiteral("tel_issue_date"), QStringLiteral("TLTVM000007")), QStringLiteral("2025-03-09"));
+}
