@@ -294,3 +294,21 @@ PickListRequest codeNameList(const QString& query, const QString& caption, const
     request.headings[1] = nameHeading;
     return request;
 }
+
+void pickProvider(QLineEdit* code, QLineEdit* name, bool offeredOnly)
+{
+    const QString query = offeredOnly ? QStringLiteral("Select prov_code,prov_name from  corvina.acc_ph_ser_prov where "
+                                                       "cancel_flag=0 order by prov_name")
+                                      : QStringLiteral("Select prov_code,prov_name from  corvina.acc_ph_ser_prov order by "
+                                                       "prov_name");
+    pickInto(codeNameList(query, QStringLiteral("Provider")), {{code, 1}, {name, 2}});
+}
+
+void pickServiceType(QLineEdit* code, QLineEdit* name, bool offeredOnly)
+{
+    const QString query = offeredOnly ? QStringLiteral("Select ser_code,ser_name from  corvina.acc_ph_ser_type where "
+                                                       "cancel_flag=0 order by ser_name")
+                                      : QStringLiteral("Select ser_code,ser_name from  corvina.acc_ph_ser_type order by "
+                                                       "ser_name");
+    pickInto(codeNameList(query, QStringLiteral("Provider")), {{code, 1}, {name, 2}});
+}

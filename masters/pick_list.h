@@ -74,3 +74,9 @@ void pickInto(const PickListRequest& request, const std::vector<std::pair<QLineE
 // The standard two-column lists (code hidden, name shown).
 PickListRequest codeNameList(const QString& query, const QString& caption, const QString& nameHeading = QStringLiteral("Name"),
                              int width = 4000);
+
+// The provider and service type lists of the code fields: the code goes into
+// code, then the name into name. offeredOnly leaves out cancelled entries (the
+// number master offers only those still in use).
+void pickProvider(QLineEdit* code, QLineEdit* name, bool offeredOnly);
+void pickServiceType(QLineEdit* code, QLineEdit* name, bool offeredOnly);

@@ -355,22 +355,6 @@ void frmTelNoMaster::cancel()
     SetEntryMode(false);
 }
 
-void frmTelNoMaster::pickProvider()
-{
-    pickInto(codeNameList(QStringLiteral("Select prov_code,prov_name from  corvina.acc_ph_ser_prov where cancel_flag=0 "
-                                         "order by prov_name"),
-                          QStringLiteral("Provider")),
-             {{TxProviderCode, 1}, {TxProviderName, 2}});
-}
-
-void frmTelNoMaster::pickServiceType()
-{
-    pickInto(codeNameList(QStringLiteral("Select ser_code,ser_name from  corvina.acc_ph_ser_type where cancel_flag=0 "
-                                         "order by ser_name"),
-                          QStringLiteral("Provider")),
-             {{TxServiceTypeCode, 1}, {TxServiceTypeName, 2}});
-}
-
 void frmTelNoMaster::pickSubscriber()
 {
     const QString& company = session().compCode;
@@ -419,9 +403,9 @@ bool frmTelNoMaster::previewKey(QKeyEvent* event, QWidget* target)
         return true;
     case Qt::Key_F1:
         if (target == TxProviderCode)
-            pickProvider();
+            pickProvider(TxProviderCode, TxProviderName, true);
         else if (target == TxServiceTypeCode)
-            pickServiceType();
+            pickServiceType(TxServiceTypeCode, TxServiceTypeName, true);
         else if (target == TxSubCode)
             pickSubscriber();
         else

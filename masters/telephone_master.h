@@ -62,8 +62,6 @@ private:
     void SetEntryMode(bool flag);
     bool InsertRecord();
     bool UpdateRecord();
-    void pickProvider();
-    void pickServiceType();
     void pickSubscriber();
     QList<QWidget*> entryFields() const;
 };

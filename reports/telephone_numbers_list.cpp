@@ -235,17 +235,11 @@ bool frmTelephoneNumbersList::previewKey(QKeyEvent* event, QWidget* target)
         return true;
     case Qt::Key_F1:
         if (target == TxProviderCode) {
-            pickInto(codeNameList(QStringLiteral("Select prov_code,prov_name from  corvina.acc_ph_ser_prov order by "
-                                                 "prov_name"),
-                                  QStringLiteral("Provider")),
-                     {{TxProviderCode, 1}, {TxProviderName, 2}});
+            pickProvider(TxProviderCode, TxProviderName, false);
             return true;
         }
         if (target == TxServiceTypeCode) {
-            pickInto(codeNameList(QStringLiteral("Select ser_code,ser_name from  corvina.acc_ph_ser_type order by "
-                                                 "ser_name"),
-                                  QStringLiteral("Provider")),
-                     {{TxServiceTypeCode, 1}, {TxServiceTypeName, 2}});
+            pickServiceType(TxServiceTypeCode, TxServiceTypeName, false);
             return true;
         }
         return false;
