@@ -76,8 +76,10 @@ void frmChangeCompany::logOn()
     if (row < 0 || code.isEmpty())
         return;
     const QString name = cellText(GrCompany, row, 1);
-    if (!askOkCancel(QStringLiteral("Do you want to Log On To ") + kCrLf + name, programTitle(), MessageIcon::Information))
+    if (!askOkCancel(QStringLiteral("Do you want to Log On To ") + kCrLf + name, programTitle(), MessageIcon::Information)) {
         endProgram();
+        return;
+    }
 
     auto& s = session();
     s.compCode = code;
@@ -92,6 +94,7 @@ void frmChangeCompany::logOn()
                                        + QStringLiteral("MYF(0), a_parameter);"),
                                    programTitle());
             endProgram();
+            return;
         }
     }
 

@@ -1,10 +1,12 @@
 #include "access/main_window.h"
 
+#include "access/login.h"
 #include "access/unit_switch.h"
 #include "masters/service_masters.h"
 #include "reports/telephone_numbers_list.h"
 #include "core/dates.h"
 #include "core/database.h"
+#include "core/guard.h"
 #include "core/messages.h"
 #include "core/screens.h"
 #include "core/session_context.h"
@@ -17,6 +19,8 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
+#include <vector>
 
 namespace {
 QString financialYearText()
@@ -30,16 +34,17 @@ QString financialYearText()
 struct ToolButtonInfo {
     const char* text;
     QStyle::StandardPixmap picture;
+    bool acts;
 };
 const ToolButtonInfo kToolButtons[16] = {
-    {"Receipts", QStyle::SP_FileDialogNewFolder},  {"Payments", QStyle::SP_FileDialogStart},
-    {"Journal", QStyle::SP_FileDialogDetailedView}, {"Ledger", QStyle::SP_FileDialogContentsView},
-    {"Day Book", QStyle::SP_FileDialogListView},   {"Cash Book", QStyle::SP_DriveHDIcon},
-    {"Bank Book", QStyle::SP_DriveNetIcon},        {"Trial Balance", QStyle::SP_FileDialogInfoView},
-    {"Vouchers", QStyle::SP_FileIcon},             {"Telephone", QStyle::SP_ComputerIcon},
-    {"Stores", QStyle::SP_DirIcon},                {"Change Financial Year", QStyle::SP_BrowserReload},
-    {"Change Company", QStyle::SP_DirHomeIcon},    {"Change Unit", QStyle::SP_ArrowRight},
-    {"Calculator", QStyle::SP_DesktopIcon},        {"Exit", QStyle::SP_DialogCloseButton},
+    {"Receipts", QStyle::SP_FileDialogNewFolder, false},  {"Payments", QStyle::SP_FileDialogStart, false},
+    {"Journal", QStyle::SP_FileDialogDetailedView, false}, {"Ledger", QStyle::SP_FileDialogContentsView, false},
+    {"Day Book", QStyle::SP_FileDialogListView, false},   {"Cash Book", QStyle::SP_DriveHDIcon, false},
+    {"Bank Book", QStyle::SP_DriveNetIcon, false},        {"Trial Balance", QStyle::SP_FileDialogInfoView, false},
+    {"Vouchers", QStyle::SP_FileIcon, false},             {"Telephone", QStyle::SP_ComputerIcon, true},
+    {"Stores", QStyle::SP_DirIcon, false},                {"Change Financial Year", QStyle::SP_BrowserReload, true},
+    {"Change Company", QStyle::SP_DirHomeIcon, true},     {"Change Unit", QStyle::SP_ArrowRight, true},
+    {"Calculator", QStyle::SP_DesktopIcon, false},        {"Exit", QStyle::SP_DialogCloseButton, true},
 };
 }  // namespace
 
@@ -96,16 +101,6 @@ frmMain::frmMain()
     mnuExit = menuBar()->addAction(QStringLiteral("E&xit"));
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
 
-    connect(mnuChangeUnit, &QAction::triggered, this, [this] {
-        if (openWindowsCheck())
-            screens::show<frmSwitch>();
-    });
-    connect(mnuPhoneType, &QAction::triggered, this, [] { screens::show<frmPhoneTypeMaster>(); });
-    connect(mnuServiceProvider, &QAction::triggered, this, [] { screens::show<frmPhoneServiceProvider>(); });
-    connect(mnuTelephoneNos, &QAction::triggered, this, [] { screens::show<frmTelephoneNumbersList>(); });
-    connect(mnuChangeFY, &QAction::triggered, this, [this] { openWindowsCheck(); });
-    connect(mnuExit, &QAction::triggered, this, [] { endProgram(); });
-
     tblMain = addToolBar(QStringLiteral("tblMain"));
     tblMain->setObjectName(QStringLiteral("tblMain"));
     tblMain->setMovable(false);
@@ -115,14 +110,14 @@ frmMain::frmMain()
         const auto& info = kToolButtons[number - 1];
         QAction* button = tblMain->addAction(style()->standardIcon(info.picture), QString::fromLatin1(info.text));
         button->setObjectName(QStringLiteral("tblMainButton%1").arg(number));
-        const bool acts = number == 10 || number == 12 || number == 13 || number == 14 || number == 16;
+        const bool acts = info.acts;
         button->setEnabled(acts);
         // Buttons without an action here show only their picture, to keep the bar short.
         if (auto* tool = qobject_cast<QToolButton*>(tblMain->widgetForAction(button)); tool && !acts)
             tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        connect(button, &QAction::triggered, this, [this, number] { toolButtonClicked(number); });
         toolButtons_.push_back(button);
     }
+    wireActions();
 
     SBar = statusBar();
     SBar->setObjectName(QStringLiteral("SBar"));
@@ -155,22 +150,42 @@ QAction* frmMain::toolButton(int number) const { return toolButtons_.value(numbe
 
 void frmMain::toolButtonClicked(int number)
 {
-    switch (number) {
-    case 12:
-    case 13:
-        openWindowsCheck();
-        break;
-    case 14:
+    if (QAction* button = toolButton(number))
+        button->trigger();
+}
+
+// Every menu item and toolbar button with what it does: one row each. Each
+// runs in the action guard.
+void frmMain::wireActions()
+{
+    auto switchUnit = [this] {
         if (openWindowsCheck())
             screens::show<frmSwitch>();
-        break;
-    case 16:
+    };
+    auto checkOpenWindows = [this] { openWindowsCheck(); };
+    auto askExit = [] {
         if (askYesNo(QStringLiteral("Are you sure you want to exit?"), session().compName, MessageIcon::Question))
             endProgram();
-        break;
-    default:
-        break;
-    }
+    };
+    const std::vector<std::pair<QAction*, std::function<void()>>> table = {
+        {mnuPhoneType, [] { screens::show<frmPhoneTypeMaster>(); }},
+        {mnuServiceProvider, [] { screens::show<frmPhoneServiceProvider>(); }},
+        {mnuTelephoneNos, [] { screens::show<frmTelephoneNumbersList>(); }},
+        {mnuChangeUnit, switchUnit},
+        {mnuChangeFY, checkOpenWindows},
+        {mnuExit, [] { endProgram(); }},
+        {toolButton(12), checkOpenWindows},
+        {toolButton(13), checkOpenWindows},
+        {toolButton(14), switchUnit},
+        {toolButton(16), askExit},
+    };
+    for (const auto& [action, run] : table)
+        connect(action, &QAction::triggered, this, guardedSlot(run));
+}
+
+void registerScreenOpeners()
+{
+    screens::setOpener(QStringLiteral("frmLogin"), [] { screens::show<frmLogin>(); });
 }
 
 bool frmMain::openWindowsCheck()

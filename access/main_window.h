@@ -60,5 +60,9 @@ public:
     static QString sessionStatusText();
 
 private:
+    void wireActions();
     QVector<QAction*> toolButtons_;
 };
+
+// Tells the screen registry how to open the screens that core hands over to.
+void registerScreenOpeners();

@@ -4,6 +4,7 @@
 //   - the subscriber pick list over all employees: query, fill, shown;
 //   - one keystroke in the numbers list search refilling all 10,000 numbers;
 //   - exporting the 10,000-row sheet to a workbook.
+#include "access/main_window.h"
 #include "core/application.h"
 #include "core/database.h"
 #include "core/screens.h"
@@ -162,6 +163,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     useOffscreenHome(home.path());
     CorvinaApplication app(argc, argv);
+    registerScreenOpeners();
     benchmark::Initialize(&argc, argv);
     TestServer server;
     if (!server.startForTools({QStringLiteral("acc2627")}, false))

@@ -64,6 +64,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     useOffscreenHome(home.path());
     CorvinaApplication app(argc, argv);
+    registerScreenOpeners();
     benchmark::Initialize(&argc, argv);
     TestServer server;
     if (!server.startForTools({QStringLiteral("acc2526"), QStringLiteral("acc2627")}, true))

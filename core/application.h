@@ -1,7 +1,6 @@
 #pragma once
-// The program's application object. Its event guard catches what an action
-// leaves unhandled: a database error becomes an information message with the
-// database's own text, and the program goes on.
+// The program's application object. Every action runs in its own guard
+// (core/guard.h); notify() is only the last net for anything that slipped past.
 #include <QApplication>
 
 class CorvinaApplication : public QApplication {
@@ -10,6 +9,3 @@ public:
     CorvinaApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
-
-// Shows what went wrong in an action and rolls back an open transaction.
-void reportUnhandled(const std::exception_ptr& error);

@@ -1,7 +1,5 @@
 #include "core/database.h"
 
-#include "core/messages.h"
-
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -474,19 +472,6 @@ void Transaction::commit()
 {
     done_ = true;
     connection_.commit();
-}
-
-bool saveInTransaction(Connection& connection, const std::function<void()>& statements)
-{
-    try {
-        Transaction t(connection);
-        statements();
-        t.commit();
-    } catch (const DbError& e) {
-        showDbError(e);
-        return false;
-    }
-    return true;
 }
 
 bool isPlainName(const QString& name)

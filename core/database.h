@@ -127,10 +127,6 @@ private:
     bool done_ = false;
 };
 
-// Runs statements in one transaction: committed when they all worked; on a
-// database error rolled back, the error's own text shown, and false.
-bool saveInTransaction(Connection& connection, const std::function<void()>& statements);
-
 // Database names read from tables go into SQL text as names; only plain names
 // (letters, digits, underscore) are allowed there.
 bool isPlainName(const QString& name);

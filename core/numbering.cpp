@@ -13,6 +13,7 @@ QString readSeries(const QString& database, const QString& seriesId)
     if (rs.eof()) {
         showCritical(QStringLiteral("Error in Number Setup!!!.   ") + kCrLf + QStringLiteral("Contact System Administrator.   "));
         endProgram();
+        return {};
     }
     return rs.text(QStringLiteral("no_value"));
 }

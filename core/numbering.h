@@ -6,7 +6,7 @@
 #include <QString>
 
 // Next free code of a series in corvina.numbersetup. A missing series is
-// fatal: the message is shown and the program ends.
+// fatal: the message is shown, the program is told to end, and the code is "".
 QString GetNumber(const QString& seriesId);
 // The same over the financial-year database's numbersetup.
 QString GetYearNumber(const QString& seriesId);

@@ -109,5 +109,4 @@ void installPlatform(std::unique_ptr<Platform> replacement) { holder() = std::mo
 void endProgram()
 {
     platform().requestEnd();
-    throw ProgramEnded{};
 }

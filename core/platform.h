@@ -31,11 +31,9 @@ public:
 Platform& platform();
 void installPlatform(std::unique_ptr<Platform> replacement);
 
-// Thrown to stop the action under way after the program has been told to end.
-struct ProgramEnded {};
-
-// Ends the program at once: the current action goes no further.
-[[noreturn]] void endProgram();
+// Ends the program: the event loop quits once the action under way returns,
+// which the caller makes it do at once.
+void endProgram();
 
 // The real implementation over Qt's dialogs and services.
 std::unique_ptr<Platform> makeDesktopPlatform();

@@ -111,7 +111,24 @@ QMap<QString, QPointer<QWidget>>& registry()
     static QMap<QString, QPointer<QWidget>> all;
     return all;
 }
+
+QMap<QString, std::function<void()>>& openers()
+{
+    static QMap<QString, std::function<void()>> all;
+    return all;
+}
 }  // namespace
+
+void setOpener(const QString& name, std::function<void()> opener) { openers()[name] = std::move(opener); }
+
+bool open(const QString& name)
+{
+    const auto it = openers().constFind(name);
+    if (it == openers().constEnd() || !*it)
+        return false;
+    (*it)();
+    return true;
+}
 
 void noteKeyDispatch() { ++keyDispatchCount; }
 quint64 keyDispatch() { return keyDispatchCount; }

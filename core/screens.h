@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QKeyEvent;
 class QLineEdit;
@@ -50,6 +51,12 @@ void setMainArea(QMdiArea* area);
 QMdiArea* mainArea();
 
 void add(const QString& name, QWidget* screen);
+
+// Screens that core itself hands over to (the splash to the login) are opened
+// by name; the program registers the opener at start.
+void setOpener(const QString& name, std::function<void()> opener);
+// Runs the opener of a name; false when none is registered.
+bool open(const QString& name);
 QWidget* find(const QString& name);
 // Shows a screen: inside the main window when there is one, else on its own;
 // a screen already open is brought back.

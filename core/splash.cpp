@@ -1,6 +1,7 @@
 #include "core/splash.h"
 
-#include "access/login.h"
+#include "core/screens.h"
+
 
 #include <QLabel>
 #include <QTimer>
@@ -46,6 +47,6 @@ void frmSplash::tick()
     if (level_ <= 0) {
         Timer1->stop();
         close();
-        screens::show<frmLogin>();
+        screens::open(QStringLiteral("frmLogin"));
     }
 }

@@ -85,8 +85,6 @@ StartupResult runStartup(bool showSplash)
 
         s.unitCode = workstationUnit(defaultYearUnit);
         s.unitName = s.unitCode.isEmpty() ? QString() : GetUnitName(s.unitCode);
-    } catch (const ProgramEnded&) {
-        return StartupResult::Ended;
     } catch (const std::exception&) {
         showInfo(QString::fromLatin1(connected ? kInvalidConfiguration : kNotConnected));
         platform().requestEnd();

@@ -3,10 +3,12 @@
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/entry.h"
+#include "core/guard.h"
 #include "core/messages.h"
 #include "core/numbering.h"
 #include "core/session_context.h"
 #include "reports/report_sheet.h"
+#include "reports/sheet_styles.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -16,24 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-SheetStyle headingStyle()
-{
-    SheetStyle st;
-    st.fontSize = 8;
-    st.bold = true;
-    st.borders = true;
-    st.fill = QColor(0xC0, 0xC0, 0xC0);
-    return st;
-}
-
-SheetStyle nameStyle()
-{
-    SheetStyle st;
-    st.fontSize = 8;
-    return st;
-}
-}  // namespace
 
 ServiceMasterScreen::ServiceMasterScreen(const MasterKind& kind) : kind_(kind)
 {
@@ -82,7 +66,7 @@ ServiceMasterScreen::ServiceMasterScreen(const MasterKind& kind) : kind_(kind)
     FbService->setSheetColumnWidth(2, 0);
     FbService->setText(1, 1, QStringLiteral("Service"));
     FbService->setText(1, 2, QStringLiteral("Service Code"));
-    FbService->setRowStyle(1, 1, 2, headingStyle());
+    FbService->setRowStyle(1, 1, 2, sheetstyles::heading(8, QStringLiteral("Arial")));
     FillList();
 }
 
@@ -98,7 +82,7 @@ void ServiceMasterScreen::FillList()
     FbService->beginFill();
     Recordset rs = db().query(QStringLiteral("Select * from corvina.") + kind_.table
                               + QStringLiteral(" where cancel_flag=0 order by ") + kind_.nameColumn);
-    const SheetStyle style = nameStyle();
+    const SheetStyle style = sheetstyles::body(8, false, QStringLiteral("Arial"));
     for (; !rs.eof(); rs.next()) {
         ++listRow;
         FbService->setText(listRow, 1, rs.text(kind_.nameColumn));

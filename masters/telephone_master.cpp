@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/entry.h"
+#include "core/guard.h"
 #include "core/entry_filters.h"
 #include "core/messages.h"
 #include "core/numbering.h"

@@ -8,6 +8,7 @@
 #include "masters/pick_list.h"
 #include "masters/telephone_master.h"
 #include "reports/report_sheet.h"
+#include "reports/sheet_styles.h"
 #include "reports/sheet_export.h"
 
 #include <QCheckBox>
@@ -20,26 +21,6 @@
 
 namespace {
 constexpr int kLastColumn = 9;
-
-SheetStyle headingStyle()
-{
-    SheetStyle st;
-    st.fontName = QStringLiteral("ARIAL");
-    st.bold = true;
-    st.borders = true;
-    st.fill = QColor(0xC0, 0xC0, 0xC0);
-    return st;
-}
-
-SheetStyle rowStyle(bool left)
-{
-    SheetStyle st;
-    st.fontName = QStringLiteral("ARIAL");
-    st.fontSize = 8;
-    if (left)
-        st.alignment = Qt::AlignLeft;
-    return st;
-}
 
 }  // namespace
 
@@ -114,7 +95,7 @@ frmTelephoneNumbersList::frmTelephoneNumbersList()
         FbEvent->setSheetColumnWidth(c, widths[c - 1]);
         FbEvent->setText(1, c, QString::fromLatin1(headings[c - 1]));
     }
-    FbEvent->setRowStyle(1, 1, kLastColumn, headingStyle());
+    FbEvent->setRowStyle(1, 1, kLastColumn, sheetstyles::heading());
 
     const bool administrator = sessionUserNumber() == 1;
     ChPrivate->setVisible(administrator);
@@ -166,8 +147,8 @@ void frmTelephoneNumbersList::Fill()
         sql += QStringLiteral(" and tel_deduct_sal=0 ");
 
     Recordset rs = db().query(sql, params);
-    const SheetStyle left = rowStyle(true);
-    const SheetStyle plain = rowStyle(false);
+    const SheetStyle left = sheetstyles::body(8, true);
+    const SheetStyle plain = sheetstyles::body(8, false);
     for (; !rs.eof(); rs.next()) {
         ++lastRow;
         FbEvent->setText(lastRow, 1, QString::number(lastRow - 1));

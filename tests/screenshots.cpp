@@ -44,6 +44,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     useOffscreenHome(home.path());
     CorvinaApplication app(argc, argv);
+    registerScreenOpeners();
     outputFolder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(outputFolder);
 

@@ -1,5 +1,6 @@
 // Runs every test against a throwaway database server, with the program's
 // windows on the offscreen platform and its settings in a temporary folder.
+#include "access/main_window.h"
 #include "core/application.h"
 #include "core/platform.h"
 #include "core/screens.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     useOffscreenHome(home.path());
     CorvinaApplication app(argc, argv);
+    registerScreenOpeners();
     ::testing::InitGoogleTest(&argc, argv);
 
     TestServer server;

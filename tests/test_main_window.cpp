@@ -159,14 +159,14 @@ TEST_F(MainWindowTest, ExitButtonAsksWithTheCompanyAsCaption)
     EXPECT_TRUE(main->isVisible());
 
     ui().answers = {true};
-    EXPECT_THROW(main->toolButton(16)->trigger(), ProgramEnded);
+    EXPECT_NO_THROW(main->toolButton(16)->trigger());
     EXPECT_TRUE(ui().ended);
 }
 
 TEST_F(MainWindowTest, ExitMenuEndsWithoutAQuestion)
 {
     frmMain* main = open();
-    EXPECT_THROW(main->mnuExit->trigger(), ProgramEnded);
+    EXPECT_NO_THROW(main->mnuExit->trigger());
     EXPECT_TRUE(ui().questions.empty());
     EXPECT_TRUE(ui().ended);
 }

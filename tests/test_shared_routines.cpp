@@ -198,7 +198,7 @@ TEST_F(NumberingTest, GetNumberAndGetYearNumberReadTheirOwnTables)
 
 TEST_F(NumberingTest, MissingSeriesIsFatal)
 {
-    EXPECT_THROW(GetNumber(QStringLiteral("PSP_QZ_TVM")), ProgramEnded);
+    EXPECT_EQ(GetNumber(QStringLiteral("PSP_QZ_TVM")), QString());
     ASSERT_EQ(ui().messages.size(), 1u);
     EXPECT_EQ(ui().messages[0].icon, MessageIcon::Critical);
     EXPECT_EQ(ui().messages[0].text, QStringLiteral("Error in Number Setup!!!.   \r\nContact System Administrator.   "));

@@ -1,4 +1,5 @@
 // Corvina: telephone accounts of a multi-unit organisation.
+#include "access/main_window.h"
 #include "core/application.h"
 #include "core/passwords.h"
 #include "core/platform.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
     }
 
     CorvinaApplication app(argc, argv);
+    registerScreenOpeners();
     const StartupResult started = runStartup();
     if (started != StartupResult::Ready || platform().endRequested())
         return started == StartupResult::Failed ? 1 : 0;

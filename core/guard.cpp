@@ -1,0 +1,53 @@
+#include "core/guard.h"
+
+#include "core/database.h"
+#include "core/messages.h"
+#include "core/session_context.h"
+
+bool guarded(const std::function<void()>& action) noexcept
+{
+    try {
+        action();
+        return true;
+    } catch (...) {
+        reportUnhandled(std::current_exception());
+        return false;
+    }
+}
+
+void reportUnhandled(const std::exception_ptr& error) noexcept
+{
+    try {
+        auto& s = session();
+        if (s.connection && s.connection->inTransaction())
+            s.connection->rollback();
+    } catch (...) {
+        // the rollback of a lost connection has nothing left to undo
+    }
+    try {
+        try {
+            std::rethrow_exception(error);
+        } catch (const DbError& e) {
+            showDbError(e);
+        } catch (const std::exception& e) {
+            showInfo(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            showInfo(QStringLiteral("An unexpected error occurred."));
+        }
+    } catch (...) {
+        // a message that cannot be shown leaves nothing more to do
+    }
+}
+
+bool saveInTransaction(Connection& connection, const std::function<void()>& statements)
+{
+    try {
+        Transaction t(connection);
+        statements();
+        t.commit();
+    } catch (const DbError& e) {
+        showDbError(e);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Every action a person starts (a click, a key, a timer) runs inside one guard:
+// whatever goes wrong in it is caught there, an open transaction is rolled
+// back, the error is shown through the messages, and the program goes on. No
+// exception ever travels on into Qt's own code.
+#include <exception>
+#include <functional>
+
+class Connection;
+
+// Runs action; true when it ended without an exception.
+bool guarded(const std::function<void()>& action) noexcept;
+
+// A slot for connect(): the action wrapped in the guard.
+template <class Action>
+auto guardedSlot(Action action)
+{
+    return [action = std::move(action)]() { guarded(action); };
+}
+
+// Shows what went wrong in an action and rolls back an open transaction.
+void reportUnhandled(const std::exception_ptr& error) noexcept;
+
+// Runs statements in one transaction: committed when they all worked; on a
+// database error rolled back, the error's own text shown, and false.
+bool saveInTransaction(Connection& connection, const std::function<void()>& statements);

@@ -1,0 +1,32 @@
+#include "masters/code_field.h"
+
+#include "core/guard.h"
+#include "masters/pick_list.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+CodeField::CodeField(QLineEdit* code, QLineEdit* name, CodeList list, bool offeredOnly)
+    : QObject(code), code_(code), name_(name), list_(list), offeredOnly_(offeredOnly)
+{
+    connect(code_, &QLineEdit::textChanged, name_, &QLineEdit::clear);
+    code_->installEventFilter(this);
+}
+
+void CodeField::pick()
+{
+    if (list_ == CodeList::Provider)
+        pickProvider(code_, name_, offeredOnly_);
+    else
+        pickServiceType(code_, name_, offeredOnly_);
+}
+
+bool CodeField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == code_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1
+        && code_->isEnabled() && !code_->isReadOnly()) {
+        guarded([this] { pick(); });
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}

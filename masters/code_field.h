@@ -1,0 +1,29 @@
+#pragma once
+// A code box with its name box beside it: F1 in the code opens the pick list
+// of providers or service types, and a changed code empties the name, which
+// no longer belongs to it.
+#include <QObject>
+
+class QLineEdit;
+
+enum class CodeList { Provider, ServiceType };
+
+class CodeField : public QObject {
+    Q_OBJECT
+public:
+    // offeredOnly leaves cancelled entries out of the pick list.
+    CodeField(QLineEdit* code, QLineEdit* name, CodeList list, bool offeredOnly);
+
+    QLineEdit* code() const { return code_; }
+    QLineEdit* name() const { return name_; }
+    // Opens the pick list; the chosen code and name go into the boxes.
+    void pick();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* code_;
+    QLineEdit* name_;
+    CodeList list_;
+    bool offeredOnly_;
+};

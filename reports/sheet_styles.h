@@ -1,0 +1,15 @@
+#pragma once
+// The styles of the list and report sheets, in one place: the heading row,
+// the body rows and the total rows.
+#include "reports/report_sheet.h"
+
+namespace sheetstyles {
+
+// Bold on grey with borders.
+SheetStyle heading(int fontSize = 10, const QString& fontName = QStringLiteral("ARIAL"));
+// A body cell; left set aligns numbers and texts alike to the left.
+SheetStyle body(int fontSize = 8, bool left = false, const QString& fontName = QStringLiteral("ARIAL"));
+// Bold amounts with two places.
+SheetStyle total(int fontSize = 8, const QString& fontName = QStringLiteral("ARIAL"));
+
+}  // namespace sheetstyles
