@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/numbering.h"
 #include "core/session_context.h"
+#include "masters/employee_query.h"
 #include "masters/pick_list.h"
 
 #include <QComboBox>
@@ -360,13 +361,7 @@ void frmTelNoMaster::pickSubscriber()
 {
     const QString& company = session().compCode;
     PickListRequest list;
-    list.query = QStringLiteral(
-        "Select concat(emp_code_char,emp_code),emp_name,dept_name,desig_name,comp_name,unit_name,emp_slno from  "
-        "za0910.hr_employee Left Outer Join za0910.hr_department on dept_code=emp_dept_code and "
-        "za0910.hr_department.comp_code=? Left Outer join za0910.hr_designation on desig_code=emp_desig_code and "
-        "za0910.hr_designation.comp_code=? Left Outer Join corvina.acc_companymaster on "
-        "corvina.acc_companymaster.comp_code=za0910.hr_employee.comp_code Left Outer Join  corvina.unitmaster on "
-        "corvina.unitmaster.unit_code=za0910.hr_employee.emp_unit_code");
+    list.query = kEmployeePickQuery;
     list.params = {company, company};
     const QString typed = TxSubCode->text().trimmed();
     if (!typed.isEmpty()) {

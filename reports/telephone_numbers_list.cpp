@@ -5,6 +5,7 @@
 #include "core/entry.h"
 #include "core/messages.h"
 #include "core/session_context.h"
+#include "masters/employee_query.h"
 #include "masters/pick_list.h"
 #include "masters/telephone_master.h"
 #include "reports/report_sheet.h"
@@ -113,9 +114,8 @@ void frmTelephoneNumbersList::Fill()
     const QString year = checkedName(s.finYearDbName);
     QString sql = QStringLiteral(
                       "Select acc_telnomaster.*,emp_name,desig_name,dept_name,unit_name from corvina.acc_telnomaster Left "
-                      "Outer Join za0910.hr_employee on za0910.hr_employee.emp_slno=acc_telnomaster.tel_sub_code Left Outer "
-                      "Join za0910.hr_department on dept_code=emp_dept_code and za0910.hr_department.comp_code=? Left Outer "
-                      "join za0910.hr_designation on desig_code=emp_desig_code and za0910.hr_designation.comp_code=? Left "
+                      "Outer Join za0910.hr_employee on za0910.hr_employee.emp_slno=acc_telnomaster.tel_sub_code")
+                      + kEmployeeDeptJoin + QStringLiteral("Left "
                       "Outer Join %1.acc_companymaster on %1.acc_companymaster.comp_code=za0910.hr_employee.comp_code Left "
                       "Outer Join  corvina.unitmaster on corvina.unitmaster.unit_code=za0910.hr_employee.emp_unit_code where "
                       "1=1 ")
