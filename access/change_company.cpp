@@ -3,6 +3,7 @@
 #include "access/main_window.h"
 #include "core/database.h"
 #include "core/grid.h"
+#include "core/guard.h"
 #include "core/messages.h"
 #include "core/session_context.h"
 
@@ -35,16 +36,19 @@ frmChangeCompany::frmChangeCompany()
                               + QStringLiteral(".acc_companymaster order by comp_priority"));
     for (int row = 0; !rs.eof(); rs.next(), ++row) {
         GrCompany->setRowCount(row + 1);
-        setCellText(GrCompany, row, 0, rs.text(0));
-        setCellText(GrCompany, row, 1, rs.text(1));
+        setCellText(GrCompany, row, CodeCell, rs.text(0));
+        setCellText(GrCompany, row, NameCell, rs.text(1));
     }
     if (GrCompany->rowCount() > 0)
-        GrCompany->setCurrentCell(0, 1);
+        GrCompany->setCurrentCell(0, NameCell);
     GrCompany->setMinimumHeight(200);
+    // Tab leaves the list for the buttons; moving the current row with it
+    // would make Enter ask for another entry than the one chosen.
+    GrCompany->setTabKeyNavigation(false);
     setFocusProxy(GrCompany);
 
-    connect(CmSwitch, &QPushButton::clicked, this, &frmChangeCompany::logOn);
-    connect(GrCompany, &QTableWidget::cellDoubleClicked, this, [this] { logOn(); });
+    connect(CmSwitch, &QPushButton::clicked, this, guardedSlot([this] { logOn(); }));
+    connect(GrCompany, &QTableWidget::cellDoubleClicked, this, guardedSlot([this] { logOn(); }));
     connect(CmClose, &QPushButton::clicked, this, [] { endProgram(); });
 }
 
@@ -72,10 +76,10 @@ void frmChangeCompany::closeEvent(QCloseEvent* event)
 void frmChangeCompany::logOn()
 {
     const int row = GrCompany->currentRow();
-    const QString code = cellText(GrCompany, row, 0);
+    const QString code = cellText(GrCompany, row, CodeCell);
     if (row < 0 || code.isEmpty())
         return;
-    const QString name = cellText(GrCompany, row, 1);
+    const QString name = cellText(GrCompany, row, NameCell);
     if (!askOkCancel(QStringLiteral("Do you want to Log On To ") + kCrLf + name, programTitle(), MessageIcon::Information)) {
         endProgram();
         return;

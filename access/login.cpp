@@ -1,7 +1,11 @@
 #include "access/login.h"
 
+#include "core/guard.h"
+
 #include "access/change_company.h"
 #include "core/database.h"
+#include "core/entry.h"
+#include "core/entry_filters.h"
 #include "core/messages.h"
 #include "core/passwords.h"
 #include "core/session_context.h"
@@ -24,11 +28,11 @@ frmLogin::frmLogin()
     heading->setFont(f);
     layout->addWidget(heading, 0, 0, 1, 3);
 
-    TxtUserName = new QLineEdit(this);
-    TxtUserName->setObjectName(QStringLiteral("TxtUserName"));
-    TxtPassword = new QLineEdit(this);
-    TxtPassword->setObjectName(QStringLiteral("TxtPassword"));
-    TxtPassword->setEchoMode(QLineEdit::Password);
+    // The limits are those of corvina.userdetails: user_name holds 50
+    // characters, user_password 255 (a password still kept as typed).
+    TxtUserName = makeBox(this, "TxtUserName", 50);
+    TxtPassword = makeBox(this, "TxtPassword", 255);
+    maskWithStars(TxtPassword);
     auto* userLabel = new QLabel(QStringLiteral("User Name"), this);
     userLabel->setBuddy(TxtUserName);
     auto* passwordLabel = new QLabel(QStringLiteral("Password"), this);
@@ -48,7 +52,7 @@ frmLogin::frmLogin()
     layout->setColumnMinimumWidth(2, 120);
 
     selectAllOnFocus({TxtUserName, TxtPassword});
-    connect(CmOk, &QPushButton::clicked, this, &frmLogin::checkLogin);
+    connect(CmOk, &QPushButton::clicked, this, guardedSlot([this] { checkLogin(); }));
     connect(CmExit, &QPushButton::clicked, this, [] { endProgram(); });
 
     TxtUserName->setText(settings::lastUserName());
@@ -107,11 +111,13 @@ void frmLogin::checkLogin()
     const bool type = rs.integer(QStringLiteral("user_type")) != 0;
     rs.close();
 
-    if (check == passwords::Check::RightButPlain) {
-        // A password still kept as typed is replaced by its hash now that it is known.
-        db().execute(QStringLiteral("Update corvina.userdetails set user_password=? Where user_id=?"),
-                     {passwords::hash(typedPassword), userId});
-    }
+    // A password still kept as typed is replaced by its hash at a login that
+    // succeeds; a refused user's row stays as it is.
+    auto keepPasswordAsHash = [&] {
+        if (check == passwords::Check::RightButPlain)
+            db().execute(QStringLiteral("Update corvina.userdetails set user_password=? Where user_id=?"),
+                         {passwords::hash(typedPassword), userId});
+    };
 
     auto enterSession = [&] {
         settings::setLastUserName(typedName);
@@ -127,6 +133,7 @@ void frmLogin::checkLogin()
             refuse();
             return;
         }
+        keepPasswordAsHash();
         screens::show<frmChangeCompany>();
         closeScreen();
         return;
@@ -141,6 +148,7 @@ void frmLogin::checkLogin()
     db().execute(QStringLiteral("Delete from ") + checkedName(s.finYearDbName)
                      + QStringLiteral(".acc_lockmaster where user_id=?"),
                  {userId});
+    keepPasswordAsHash();
     // The company choice opens before the login closes, so that a window is always open.
     screens::show<frmChangeCompany>();
     closeScreen();

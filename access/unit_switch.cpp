@@ -3,6 +3,7 @@
 #include "access/main_window.h"
 #include "core/database.h"
 #include "core/grid.h"
+#include "core/guard.h"
 #include "core/messages.h"
 #include "core/session_context.h"
 
@@ -35,15 +36,18 @@ frmSwitch::frmSwitch()
         {session().userId});
     for (int row = 0; !rs.eof(); rs.next(), ++row) {
         GrUnit->setRowCount(row + 1);
-        setCellText(GrUnit, row, 0, rs.text(0));
-        setCellText(GrUnit, row, 1, rs.text(1));
+        setCellText(GrUnit, row, CodeCell, rs.text(0));
+        setCellText(GrUnit, row, NameCell, rs.text(1));
     }
     if (GrUnit->rowCount() > 0)
-        GrUnit->setCurrentCell(0, 1);
+        GrUnit->setCurrentCell(0, NameCell);
+    // Tab leaves the list for the buttons; moving the current row with it
+    // would make Enter ask for another entry than the one chosen.
+    GrUnit->setTabKeyNavigation(false);
     setFocusProxy(GrUnit);
 
-    connect(CmSwitch, &QPushButton::clicked, this, &frmSwitch::switchUnit);
-    connect(GrUnit, &QTableWidget::cellDoubleClicked, this, [this] { switchUnit(); });
+    connect(CmSwitch, &QPushButton::clicked, this, guardedSlot([this] { switchUnit(); }));
+    connect(GrUnit, &QTableWidget::cellDoubleClicked, this, guardedSlot([this] { switchUnit(); }));
 }
 
 bool frmSwitch::previewKey(QKeyEvent* event, QWidget* target)
@@ -62,14 +66,14 @@ bool frmSwitch::previewKey(QKeyEvent* event, QWidget* target)
 void frmSwitch::switchUnit()
 {
     const int row = GrUnit->currentRow();
-    const QString code = cellText(GrUnit, row, 0);
+    const QString code = cellText(GrUnit, row, CodeCell);
     if (row < 0 || code.isEmpty())
         return;
     if (!askOkCancel(QStringLiteral("Do you want to change the unit... "), programTitle(), MessageIcon::Information))
         return;
     auto& s = session();
     s.unitCode = code;
-    s.unitName = cellText(GrUnit, row, 1);
+    s.unitName = cellText(GrUnit, row, NameCell);
     if (frmMain* main = screens::find<frmMain>()) {
         if (s.userType)
             main->setWindowTitle(QStringLiteral("QuillBase Ledgerwise +    ") + s.compName + QStringLiteral("    ") + s.unitName

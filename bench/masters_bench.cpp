@@ -11,6 +11,7 @@
 #include "core/session_context.h"
 #include "core/settings.h"
 #include "core/startup.h"
+#include "masters/employee_query.h"
 #include "masters/pick_list.h"
 #include "masters/telephone_master.h"
 #include "reports/report_sheet.h"
@@ -29,23 +30,28 @@
 namespace {
 int serverPort = 0;
 
-const char* const kEmployeeQuery =
-    "Select concat(emp_code_char,emp_code),emp_name,dept_name,desig_name,comp_name,unit_name,emp_slno from  "
-    "za0910.hr_employee Left Outer Join za0910.hr_department on dept_code=emp_dept_code and "
-    "za0910.hr_department.comp_code='QZ' Left Outer join za0910.hr_designation on desig_code=emp_desig_code and "
-    "za0910.hr_designation.comp_code='QZ' Left Outer Join corvina.acc_companymaster on "
-    "corvina.acc_companymaster.comp_code=za0910.hr_employee.comp_code Left Outer Join  corvina.unitmaster on "
-    "corvina.unitmaster.unit_code=za0910.hr_employee.emp_unit_code where emp_disable=0 order by emp_name";
+// The queries as the screens send them, with the company in place of its
+// markers, for the command-line client.
+QString withCompany(QString sql)
+{
+    sql.replace(QStringLiteral("comp_code=?"), QStringLiteral("comp_code='QZ'"));
+    return sql;
+}
 
-const char* const kNumbersQuery =
-    "Select acc_telnomaster.*,emp_name,desig_name,dept_name,unit_name from corvina.acc_telnomaster Left Outer Join "
-    "za0910.hr_employee on za0910.hr_employee.emp_slno=acc_telnomaster.tel_sub_code Left Outer Join "
-    "za0910.hr_department on dept_code=emp_dept_code and za0910.hr_department.comp_code='QZ' Left Outer join "
-    "za0910.hr_designation on desig_code=emp_desig_code and za0910.hr_designation.comp_code='QZ' Left Outer Join "
-    "acc2627.acc_companymaster on acc2627.acc_companymaster.comp_code=za0910.hr_employee.comp_code Left Outer Join  "
-    "corvina.unitmaster on corvina.unitmaster.unit_code=za0910.hr_employee.emp_unit_code where 1=1  and (emp_name like "
-    "'%9%' or tel_no like '%9%' or dept_name like '%9%' or unit_name like '%9%' or desig_name like '%9%' or dept_name "
-    "like '%9%')  and tel_flag=0 and tel_status=0 ";
+QString employeeQuery() { return withCompany(kEmployeePickQuery + QStringLiteral(" where emp_disable=0 order by emp_name")); }
+
+QString numbersQuery()
+{
+    return withCompany(
+        QStringLiteral("Select acc_telnomaster.*,emp_name,desig_name,dept_name,unit_name from corvina.acc_telnomaster "
+                       "Left Outer Join za0910.hr_employee on za0910.hr_employee.emp_slno=acc_telnomaster.tel_sub_code")
+        + kEmployeeDeptJoin
+        + QStringLiteral("Left Outer Join acc2627.acc_companymaster on "
+                         "acc2627.acc_companymaster.comp_code=za0910.hr_employee.comp_code Left Outer Join  "
+                         "corvina.unitmaster on corvina.unitmaster.unit_code=za0910.hr_employee.emp_unit_code where 1=1  "
+                         "and (emp_name like '%9%' or tel_no like '%9%' or dept_name like '%9%' or unit_name like "
+                         "'%9%' or desig_name like '%9%' or dept_name like '%9%')  and tel_flag=0 and tel_status=0 "));
+}
 
 void generate()
 {
@@ -79,7 +85,7 @@ void generate()
 }
 
 // Seconds the command-line client needs for a query, output thrown away.
-double clientSeconds(const char* sql)
+double clientSeconds(const QString& sql)
 {
     QElapsedTimer timer;
     double best = 1e9;
@@ -89,16 +95,16 @@ double clientSeconds(const char* sql)
         timer.start();
         client.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=tcp"),
                                                  QStringLiteral("-h127.0.0.1"), QStringLiteral("-P%1").arg(serverPort),
-                                                 QStringLiteral("-uroot"), QStringLiteral("-e"), QString::fromLatin1(sql)});
+                                                 QStringLiteral("-uroot"), QStringLiteral("-e"), sql});
         client.waitForFinished(60000);
         best = std::min(best, timer.nsecsElapsed() / 1e9);
     }
     return best;
 }
 
-void reportAgainstClient(benchmark::State& state, const char* sql)
+void reportAgainstClient(benchmark::State& state, const QString& sql)
 {
-    static std::map<const char*, double> cache;
+    static std::map<QString, double> cache;
     if (!cache.count(sql))
         cache[sql] = clientSeconds(sql);
     state.counters["client_ms"] = cache[sql] * 1000.0;
@@ -123,7 +129,7 @@ void SubscriberPickListAllEmployees(benchmark::State& state)
         QTest::keyClick(master->TxSubCode, Qt::Key_F1);
     }
     state.counters["grid_rows"] = shownRows;
-    reportAgainstClient(state, kEmployeeQuery);
+    reportAgainstClient(state, employeeQuery());
     master->cancel();
 }
 BENCHMARK(SubscriberPickListAllEmployees)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -136,10 +142,11 @@ void NumbersListSearchKeystroke(benchmark::State& state)
     for (auto _ : state) {
         // Both texts match all 10,000 numbers.
         QTest::keyClick(list->TxSearch, flip ? Qt::Key_Backspace : Qt::Key_4);
+        QCoreApplication::processEvents();  // the refill the keystroke asked for
         flip = !flip;
     }
     state.counters["rows"] = list->lastRow - 1;
-    reportAgainstClient(state, kNumbersQuery);
+    reportAgainstClient(state, numbersQuery());
 }
 BENCHMARK(NumbersListSearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -4,13 +4,51 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <QDateTime>
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "ODBC wide characters must be UTF-16");
+static_assert(sizeof(unsigned long) == sizeof(SQLULEN), "the fetched-rows counter is an SQLULEN");
+
+namespace dbdetail {
+
+// A prepared statement of the connection's cache.
+struct Prepared {
+    QString sql;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    bool busy = false;             // lent to a running statement or an open result
+    unsigned long long lastUse = 0;
+};
+
+// The handles of one opening of the connection, shared with the results
+// read from it: a result that outlives the opening leaves its statement alone.
+struct Link {
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    bool lost = false;                   // the server is gone; reopened on the next use
+    bool inTransaction = false;
+    unsigned long long transaction = 0;  // serial of the open transaction
+    std::vector<std::shared_ptr<Prepared>> cache;
+    unsigned long long uses = 0;
+};
+
+}  // namespace dbdetail
+
+using dbdetail::Link;
+using dbdetail::Prepared;
 
 namespace {
+
+constexpr size_t kCachedStatements = 16;
+constexpr size_t kRecentStatements = 64;
+constexpr int kMostParameters = 65535;        // the server's limit for one statement
+constexpr SQLULEN kBlockRows = 256;
+constexpr SQLULEN kLongestBoundColumn = 2000;  // characters; longer columns get kLongColumnBytes
+constexpr SQLLEN kLongColumnBytes = 1024;      // the rest of a longer value is read on its own
 
 std::u16string wide(const QString& text)
 {
@@ -19,8 +57,40 @@ std::u16string wide(const QString& text)
 
 SQLWCHAR* wptr(std::u16string& s) { return reinterpret_cast<SQLWCHAR*>(s.data()); }
 
-QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
+// Errors that mean the connection itself is gone, as MariaDB Connector/ODBC
+// reports them: a communication failure (08S01, e.g. 2013 "Lost connection"
+// while the statement ran), a connection no longer open (08003), or the client
+// library's own codes under HY000/HY001: 2006 "Server has gone away", 5013 and
+// 5014 (read or write failed, as after the server's idle time-out), 2055, and
+// the server's 1927 "Connection was killed", 1053 shutdown and 4031 idle
+// disconnection.
+bool meansLostConnection(const QString& state, int native)
 {
+    if (state.startsWith(QLatin1String("08")))
+        return true;
+    switch (native) {
+    case 1053:
+    case 1927:
+    case 2006:
+    case 2013:
+    case 2055:
+    case 4031:
+    case 5013:
+    case 5014:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Diagnosis {
+    QString text;
+    bool lost = false;
+};
+
+Diagnosis diagnose(SQLSMALLINT type, SQLHANDLE handle)
+{
+    Diagnosis result;
     QStringList parts;
     for (SQLSMALLINT i = 1;; ++i) {
         SQLWCHAR state[6] = {};
@@ -33,14 +103,11 @@ QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
             break;
         length = std::min<SQLSMALLINT>(length, static_cast<SQLSMALLINT>(std::size(text) - 1));
         parts << QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
+        if (meansLostConnection(QString::fromUtf16(reinterpret_cast<const char16_t*>(state), 5), native))
+            result.lost = true;
     }
-    return parts.isEmpty() ? QStringLiteral("The database call failed.") : parts.join('\n');
-}
-
-void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle)
-{
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
-        throw DbError(diagnostics(type, handle));
+    result.text = parts.isEmpty() ? QStringLiteral("The database call failed.") : parts.join('\n');
+    return result;
 }
 
 // Buffers of bound parameters; their addresses must stay put until the
@@ -52,7 +119,9 @@ struct ParamBuffers {
     std::vector<SQLLEN> indicators;
 };
 
-std::shared_ptr<ParamBuffers> bindParams(SQLHSTMT stmt, const Params& params)
+// Binds the parameters; false when the driver refused one (its diagnostics
+// are on the statement).
+bool bindParams(SQLHSTMT stmt, const Params& params, std::shared_ptr<ParamBuffers>& out)
 {
     auto buffers = std::make_shared<ParamBuffers>();
     const size_t n = static_cast<size_t>(params.size());
@@ -92,22 +161,15 @@ std::shared_ptr<ParamBuffers> bindParams(SQLHSTMT stmt, const Params& params)
                                   std::max<SQLULEN>(1, s.size()), 0, wptr(s),
                                   static_cast<SQLLEN>(s.size() * sizeof(char16_t)), &buffers->indicators.back());
         }
-        check(rc, SQL_HANDLE_STMT, stmt);
+        if (!SQL_SUCCEEDED(rc))
+            return false;
     }
-    return buffers;
+    out = std::move(buffers);
+    return true;
 }
 
-}  // namespace
-
-// ---------------------------------------------------------------- Connection
-
-Connection::Connection() = default;
-
-Connection::~Connection() { close(); }
-
-void Connection::open(const QString& connectionString)
+std::shared_ptr<Link> connectLink(const QString& connectionString, int loginTimeout)
 {
-    close();
     SQLHENV env = SQL_NULL_HENV;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
         throw DbError(QStringLiteral("The ODBC driver manager could not be started."));
@@ -118,119 +180,401 @@ void Connection::open(const QString& connectionString)
         throw DbError(QStringLiteral("The ODBC driver manager could not be started."));
     }
     SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
-                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeout_)), 0);
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeout)), 0);
     auto text = wide(connectionString);
     SQLWCHAR out[1024];
     SQLSMALLINT outLength = 0;
     SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, wptr(text), static_cast<SQLSMALLINT>(text.size()), out,
                                      static_cast<SQLSMALLINT>(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
-        QString message = diagnostics(SQL_HANDLE_DBC, dbc);
+        QString message = diagnose(SQL_HANDLE_DBC, dbc).text;
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         SQLFreeHandle(SQL_HANDLE_ENV, env);
         throw DbError(message);
     }
-    env_ = env;
-    dbc_ = dbc;
-    inTransaction_ = false;
+    auto link = std::make_shared<Link>();
+    link->env = env;
+    link->dbc = dbc;
+    return link;
+}
+
+// Makes a statement that was lent out ready for its next use.
+void resetStatement(SQLHSTMT stmt, bool wasResult)
+{
+    if (wasResult) {
+        SQLFreeStmt(stmt, SQL_CLOSE);
+        SQLFreeStmt(stmt, SQL_UNBIND);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Connection
+
+// A statement handle lent for one execution: a cached prepared statement, or
+// one of its own that runs the text directly and is freed after use.
+struct Connection::Lease {
+    std::shared_ptr<Link> link;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    std::shared_ptr<Prepared> prepared;  // from the cache
+    bool isPrepared = false;             // SQLExecute rather than SQLExecDirect
+
+    Lease() = default;
+    Lease(Lease&& other) noexcept
+        : link(std::move(other.link)), stmt(std::exchange(other.stmt, nullptr)),
+          prepared(std::move(other.prepared)), isPrepared(other.isPrepared)
+    {
+    }
+    Lease& operator=(Lease&&) = delete;
+    ~Lease() { giveBack(false); }
+
+    void giveBack(bool openResult)
+    {
+        if (!stmt)
+            return;
+        if (link && link->dbc) {
+            if (prepared) {
+                resetStatement(stmt, openResult);
+                prepared->busy = false;
+            } else {
+                SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+            }
+        }
+        stmt = SQL_NULL_HSTMT;
+    }
+};
+
+Connection::Connection() = default;
+
+Connection::~Connection() { close(); }
+
+void Connection::open(const QString& connectionString)
+{
+    close();
+    link_ = connectLink(connectionString, loginTimeout_);
+    connectionString_ = connectionString;
+}
+
+void Connection::dropLink()
+{
+    if (!link_)
+        return;
+    Link& l = *link_;
+    if (l.dbc) {
+        if (l.inTransaction && !l.lost)
+            SQLEndTran(SQL_HANDLE_DBC, l.dbc, SQL_ROLLBACK);
+        for (const auto& p : l.cache)
+            if (!p->busy)
+                SQLFreeHandle(SQL_HANDLE_STMT, p->stmt);
+        l.cache.clear();
+        // Frees the statements of results still open as well.
+        if (!SQL_SUCCEEDED(SQLDisconnect(l.dbc))) {
+            SQLEndTran(SQL_HANDLE_DBC, l.dbc, SQL_ROLLBACK);
+            SQLDisconnect(l.dbc);
+        }
+        SQLFreeHandle(SQL_HANDLE_DBC, l.dbc);
+        l.dbc = SQL_NULL_HDBC;
+    }
+    if (l.env) {
+        SQLFreeHandle(SQL_HANDLE_ENV, l.env);
+        l.env = SQL_NULL_HENV;
+    }
+    l.inTransaction = false;
+    link_.reset();
 }
 
 void Connection::close()
 {
-    if (dbc_) {
-        if (inTransaction_)
-            SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
-        SQLDisconnect(dbc_);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
-        dbc_ = nullptr;
-    }
-    if (env_) {
-        SQLFreeHandle(SQL_HANDLE_ENV, env_);
-        env_ = nullptr;
-    }
-    inTransaction_ = false;
+    dropLink();
+    connectionString_.clear();
+    recentSql_.clear();
 }
 
-bool Connection::isOpen() const { return dbc_ != nullptr; }
+bool Connection::isOpen() const { return link_ && !link_->lost; }
+
+void* Connection::handle() const { return link_ ? link_->dbc : nullptr; }
+
+void Connection::reopen()
+{
+    dropLink();
+    link_ = connectLink(connectionString_, loginTimeout_);
+    ++reopenCount_;
+}
+
+Link& Connection::live()
+{
+    if (link_ && link_->lost)
+        dropLink();
+    if (!link_) {
+        if (connectionString_.isEmpty())
+            throw DbError(QStringLiteral("There is no open connection to the database server."));
+        reopen();
+    }
+    return *link_;
+}
+
+void Connection::fail(short handleType, void* handle)
+{
+    const Diagnosis d = diagnose(handleType, handle);
+    if (d.lost && link_) {
+        // The server has rolled back whatever was open; the next statement opens again.
+        link_->lost = true;
+        link_->inTransaction = false;
+    }
+    throw DbError(d.text);
+}
+
+Connection::Lease Connection::statement(const QString& sql, bool prepareNow)
+{
+    Link& l = live();
+    ++l.uses;
+    for (const auto& p : l.cache) {
+        if (!p->busy && p->sql == sql) {
+            p->busy = true;
+            p->lastUse = l.uses;
+            Lease lease;
+            lease.link = link_;
+            lease.stmt = p->stmt;
+            lease.prepared = p;
+            lease.isPrepared = true;
+            return lease;
+        }
+    }
+    // A text seen lately is prepared once and kept; others run directly,
+    // which costs the server one round trip instead of two.
+    const size_t key = qHash(sql);
+    const bool repeated = prepareNow || std::find(recentSql_.begin(), recentSql_.end(), key) != recentSql_.end();
+    if (!repeated) {
+        if (recentSql_.size() >= kRecentStatements)
+            recentSql_.erase(recentSql_.begin());
+        recentSql_.push_back(key);
+    }
+
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, l.dbc, &stmt)))
+        fail(SQL_HANDLE_DBC, l.dbc);
+    // A static cursor lets a value longer than its buffer be read again whole.
+    SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
+    Lease lease;
+    lease.link = link_;
+    lease.stmt = stmt;
+    if (!repeated)
+        return lease;
+
+    auto text = wide(sql);
+    if (!SQL_SUCCEEDED(SQLPrepareW(stmt, wptr(text), static_cast<SQLINTEGER>(text.size()))))
+        fail(SQL_HANDLE_STMT, stmt);  // the lease frees the statement
+    lease.isPrepared = true;
+    if (l.cache.size() >= kCachedStatements) {
+        auto oldest = l.cache.end();
+        for (auto it = l.cache.begin(); it != l.cache.end(); ++it)
+            if (!(*it)->busy && (oldest == l.cache.end() || (*it)->lastUse < (*oldest)->lastUse))
+                oldest = it;
+        if (oldest == l.cache.end())
+            return lease;  // every cached statement is in use: this one stays on its own
+        SQLFreeHandle(SQL_HANDLE_STMT, (*oldest)->stmt);
+        l.cache.erase(oldest);
+    }
+    auto p = std::make_shared<Prepared>();
+    p->sql = sql;
+    p->stmt = stmt;
+    p->busy = true;
+    p->lastUse = l.uses;
+    l.cache.push_back(p);
+    lease.prepared = p;
+    return lease;
+}
 
 namespace {
-SQLHSTMT newStatement(void* dbc)
+// Binds and runs; the parameter buffers are returned to be kept while the
+// statement may still read them.
+template <class Fail>
+std::shared_ptr<ParamBuffers> executeStatement(SQLHSTMT stmt, bool isPrepared, const QString& sql, const Params& params,
+                                      Fail fail)
 {
-    if (!dbc)
-        throw DbError(QStringLiteral("There is no open connection to the database server."));
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_HANDLE_DBC, dbc);
-    return stmt;
-}
-
-std::shared_ptr<ParamBuffers> run(SQLHSTMT stmt, const QString& sql, const Params& params)
-{
-    try {
-        auto buffers = bindParams(stmt, params);
+    std::shared_ptr<ParamBuffers> buffers;
+    if (!bindParams(stmt, params, buffers))
+        fail();
+    SQLRETURN rc;
+    if (isPrepared) {
+        rc = SQLExecute(stmt);
+    } else {
         auto text = wide(sql);
-        check(SQLExecDirectW(stmt, wptr(text), static_cast<SQLINTEGER>(text.size())), SQL_HANDLE_STMT, stmt);
-        return buffers;
-    } catch (...) {
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        throw;
+        rc = SQLExecDirectW(stmt, wptr(text), static_cast<SQLINTEGER>(text.size()));
     }
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+        fail();
+    return buffers;
 }
 }  // namespace
 
-long long Connection::execute(const QString& sql, const Params& params)
+long long Connection::run(const QString& sql, const Params& params, bool prepareNow)
 {
-    SQLHSTMT stmt = newStatement(dbc_);
-    auto buffers = run(stmt, sql, params);
+    Lease lease = statement(sql, prepareNow);
+    SQLHSTMT stmt = lease.stmt;
+    auto buffers = executeStatement(stmt, lease.isPrepared, sql, params, [&] { fail(SQL_HANDLE_STMT, stmt); });
     SQLLEN count = -1;
     SQLRowCount(stmt, &count);
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    SQLSMALLINT resultColumns = 0;
+    SQLNumResultCols(stmt, &resultColumns);
+    lease.giveBack(resultColumns > 0);
     return count;
 }
 
+long long Connection::execute(const QString& sql, const Params& params) { return run(sql, params, false); }
+
 Recordset Connection::query(const QString& sql, const Params& params)
 {
-    SQLHSTMT stmt = newStatement(dbc_);
-    auto buffers = run(stmt, sql, params);
+    Lease lease = statement(sql, false);
+    SQLHSTMT stmt = lease.stmt;
+    auto buffers = executeStatement(stmt, lease.isPrepared, sql, params, [&] { fail(SQL_HANDLE_STMT, stmt); });
     Recordset rs;
-    rs.stmt_ = stmt;
+    rs.stmt_ = std::exchange(lease.stmt, nullptr);
+    rs.link_ = lease.link;
+    rs.prepared_ = lease.prepared;
     rs.keepAlive_ = buffers;
     rs.start();
     return rs;
 }
 
+long long Connection::insertRows(const QString& insertHead, int columns, const QVector<Params>& rows,
+                                 int rowsPerStatement)
+{
+    if (columns <= 0)
+        throw DbError(QStringLiteral("A row to insert needs at least one column."));
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        if (rows[r].size() != columns)
+            throw DbError(QStringLiteral("Row %1 to insert has %2 values for %3 columns.")
+                              .arg(r + 1)
+                              .arg(rows[r].size())
+                              .arg(columns));
+    if (rows.isEmpty())
+        return 0;
+    const int perStatement = std::clamp(rowsPerStatement, 1, kMostParameters / columns);
+    QString group = QStringLiteral("(?");
+    for (int c = 1; c < columns; ++c)
+        group += QStringLiteral(",?");
+    group += QLatin1Char(')');
+    auto textFor = [&](qsizetype count) {
+        QString sql = insertHead.trimmed();
+        sql.reserve(sql.size() + 1 + count * (group.size() + 1));
+        sql += QLatin1Char(' ');
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i)
+                sql += QLatin1Char(',');
+            sql += group;
+        }
+        return sql;
+    };
+    // With more than one full statement to send, the full one is prepared at once.
+    const bool severalFull = rows.size() >= 2 * perStatement;
+    long long inserted = 0;
+    QString sql;
+    qsizetype sqlRows = -1;
+    for (qsizetype start = 0; start < rows.size(); start += perStatement) {
+        const qsizetype count = std::min<qsizetype>(perStatement, rows.size() - start);
+        if (count != sqlRows) {
+            sql = textFor(count);
+            sqlRows = count;
+        }
+        Params values;
+        values.reserve(count * columns);
+        for (qsizetype r = start; r < start + count; ++r)
+            values += rows[r];
+        const long long changed = run(sql, values, severalFull && count == perStatement);
+        inserted += changed > 0 ? changed : 0;
+    }
+    return inserted;
+}
+
 void Connection::begin()
 {
-    if (!dbc_)
-        throw DbError(QStringLiteral("There is no open connection to the database server."));
-    check(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
-          SQL_HANDLE_DBC, dbc_);
-    inTransaction_ = true;
+    Link& l = live();
+    if (l.inTransaction)
+        throw DbError(QStringLiteral("A transaction is already open on this connection: it has to be committed or "
+                                     "rolled back before another one begins."));
+    if (!SQL_SUCCEEDED(SQLSetConnectAttr(l.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+        fail(SQL_HANDLE_DBC, l.dbc);
+    l.inTransaction = true;
+    l.transaction = ++transactionSerial_;
 }
+
+bool Connection::inTransaction() const { return link_ && !link_->lost && link_->inTransaction; }
+
+bool Connection::ownsTransaction(unsigned long long serial) const
+{
+    return inTransaction() && link_->transaction == serial;
+}
+
+namespace {
+// Back to one transaction per statement. A connection that refuses is not
+// trusted any more (its changes would wait for a commit): it is opened again.
+void restoreAutocommit(Link& l)
+{
+    if (!SQL_SUCCEEDED(SQLSetConnectAttr(l.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0)))
+        l.lost = true;
+}
+}  // namespace
 
 void Connection::commit()
 {
-    if (!dbc_ || !inTransaction_)
+    if (!inTransaction())
         return;
-    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_COMMIT);
-    if (!SQL_SUCCEEDED(rc)) {
-        QString message = diagnostics(SQL_HANDLE_DBC, dbc_);
-        rollback();
-        throw DbError(message);
+    Link& l = *link_;
+    if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, l.dbc, SQL_COMMIT))) {
+        const Diagnosis d = diagnose(SQL_HANDLE_DBC, l.dbc);
+        if (d.lost) {
+            l.lost = true;
+            l.inTransaction = false;
+        } else {
+            rollback();
+        }
+        throw DbError(d.text);
     }
-    inTransaction_ = false;
-    SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    l.inTransaction = false;
+    restoreAutocommit(l);
 }
 
 void Connection::rollback()
 {
-    if (!dbc_ || !inTransaction_)
+    if (!link_)
         return;
-    SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
-    inTransaction_ = false;
-    SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    Link& l = *link_;
+    if (!l.inTransaction || l.lost) {
+        l.inTransaction = false;
+        return;
+    }
+    l.inTransaction = false;
+    if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, l.dbc, SQL_ROLLBACK))) {
+        // Nothing to report: a connection that cannot roll back is gone, and
+        // the server rolls back what it had.
+        l.lost = true;
+        return;
+    }
+    restoreAutocommit(l);
 }
 
 // ---------------------------------------------------------------- Recordset
+
+struct Recordset::Column {
+    enum class Kind : unsigned char { Text, Date, Timestamp };
+    Kind kind = Kind::Text;
+    short decimals = 0;
+    SQLLEN width = 0;               // bytes of one slot
+    QByteArray data;                // one slot per row of the block
+    std::vector<SQLLEN> lengths;
+    std::vector<QByteArray> whole;  // values longer than their slot, by row of the block
+    bool hasWhole = false;
+
+    bool cut(unsigned long row) const
+    {
+        const SQLLEN length = lengths[row];
+        return kind == Kind::Text && (length == SQL_NO_TOTAL || length >= width);
+    }
+    const char* slot(unsigned long row) const { return data.constData() + width * static_cast<SQLLEN>(row); }
+};
 
 Recordset::Recordset(Recordset&& other) noexcept { *this = std::move(other); }
 
@@ -238,19 +582,21 @@ Recordset& Recordset::operator=(Recordset&& other) noexcept
 {
     if (this != &other) {
         close();
-        stmt_ = other.stmt_;
-        eof_ = other.eof_;
+        stmt_ = std::exchange(other.stmt_, nullptr);
+        link_ = std::move(other.link_);
+        prepared_ = std::move(other.prepared_);
+        eof_ = std::exchange(other.eof_, true);
         names_ = std::move(other.names_);
-        bound_ = other.bound_;
+        positions_ = std::move(other.positions_);
         columns_ = std::move(other.columns_);
+        blockSize_ = other.blockSize_;
         blockRows_ = other.blockRows_;
         position_ = other.position_;
-        row_ = std::move(other.row_);
-        if (bound_ && stmt_)
-            SQLSetStmtAttr(stmt_, SQL_ATTR_ROWS_FETCHED_PTR, &blockRows_, 0);
+        blockStart_ = other.blockStart_;
+        resumeAt_ = other.resumeAt_;
         keepAlive_ = std::move(other.keepAlive_);
-        other.stmt_ = nullptr;
-        other.eof_ = true;
+        if (stmt_)
+            SQLSetStmtAttr(stmt_, SQL_ATTR_ROWS_FETCHED_PTR, &blockRows_, 0);
     }
     return *this;
 }
@@ -260,30 +606,38 @@ Recordset::~Recordset() { close(); }
 void Recordset::close()
 {
     if (stmt_) {
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
+        if (link_ && link_->dbc) {
+            if (prepared_) {
+                resetStatement(stmt_, true);
+                prepared_->busy = false;
+            } else {
+                SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
+            }
+        }
         stmt_ = nullptr;
     }
+    prepared_.reset();
+    link_.reset();
     keepAlive_.reset();
+    columns_.clear();
     eof_ = true;
 }
 
 void Recordset::next()
 {
-    if (!eof_)
-        fetch();
+    if (eof_)
+        return;
+    if (position_ + 1 < blockRows_)
+        ++position_;
+    else
+        fetchBlock();
 }
-
-namespace {
-constexpr SQLULEN kBlockRows = 64;
-constexpr SQLULEN kLongestBoundColumn = 2000;  // characters
-}  // namespace
 
 void Recordset::start()
 {
     SQLSMALLINT count = 0;
     SQLNumResultCols(stmt_, &count);
-    bool allShort = count > 0;
-    std::vector<SQLULEN> sizes;
+    columns_.resize(static_cast<size_t>(count));
     for (SQLSMALLINT c = 1; c <= count; ++c) {
         SQLWCHAR name[256] = {};
         SQLSMALLINT nameLength = 0, type = 0, decimals = 0, nullable = 0;
@@ -291,164 +645,183 @@ void Recordset::start()
         SQLDescribeColW(stmt_, static_cast<SQLUSMALLINT>(c), name, static_cast<SQLSMALLINT>(std::size(name)),
                         &nameLength, &type, &size, &decimals, &nullable);
         nameLength = std::min<SQLSMALLINT>(nameLength, 255);
-        names_ << QString::fromUtf16(reinterpret_cast<const char16_t*>(name), nameLength);
-        if (size == 0 || size > kLongestBoundColumn || type == SQL_LONGVARCHAR || type == SQL_WLONGVARCHAR
-            || type == SQL_LONGVARBINARY)
-            allShort = false;
-        sizes.push_back(std::max<SQLULEN>(size, 32));
-    }
-    // Texts arrive as UTF-8, the connection's character set, which spares the
-    // driver a conversion per cell.
-    if (allShort) {
-        SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
-        const bool blocks = SQL_SUCCEEDED(
-            SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0));
-        const SQLULEN rows = blocks ? kBlockRows : 1;
-        SQLSetStmtAttr(stmt_, SQL_ATTR_ROWS_FETCHED_PTR, &blockRows_, 0);
-        columns_.resize(sizes.size());
-        bound_ = true;
-        for (size_t c = 0; c < sizes.size() && bound_; ++c) {
-            Column& column = columns_[c];
-            column.width = static_cast<long>(sizes[c] * 4 + 1);
-            column.data.resize(static_cast<qsizetype>(column.width * static_cast<long>(rows)));
-            column.lengths.assign(rows, 0);
-            bound_ = SQL_SUCCEEDED(SQLBindCol(stmt_, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, column.data.data(),
-                                              column.width, column.lengths.data()));
-        }
-        if (!bound_) {
-            SQLFreeStmt(stmt_, SQL_UNBIND);
-            SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
-            columns_.clear();
+        const QString fieldName = QString::fromUtf16(reinterpret_cast<const char16_t*>(name), nameLength);
+        names_ << fieldName;
+        Column& column = columns_[static_cast<size_t>(c - 1)];
+        column.decimals = decimals;
+        if (type == SQL_TYPE_DATE || type == SQL_DATE) {
+            column.kind = Column::Kind::Date;
+            column.width = sizeof(SQL_DATE_STRUCT);
+        } else if (type == SQL_TYPE_TIMESTAMP || type == SQL_TIMESTAMP) {
+            column.kind = Column::Kind::Timestamp;
+            column.width = sizeof(SQL_TIMESTAMP_STRUCT);
+        } else {
+            // Texts arrive as UTF-8, the connection's character set: up to four
+            // bytes a character.
+            const bool longColumn = size == 0 || size > kLongestBoundColumn || type == SQL_LONGVARCHAR
+                || type == SQL_WLONGVARCHAR || type == SQL_LONGVARBINARY;
+            column.width = (longColumn ? kLongColumnBytes : std::max<SQLLEN>(static_cast<SQLLEN>(size) * 4, 32)) + 1;
         }
     }
-    eof_ = false;
-    if (bound_)
-        fetchBlock();
-    else
-        fetchPieces();
-}
-
-void Recordset::fetch()
-{
-    if (bound_) {
-        if (position_ + 1 < blockRows_) {
-            ++position_;
-            return;
-        }
-        fetchBlock();
-    } else {
-        fetchPieces();
-    }
-}
-
-bool Recordset::advance()
-{
-    SQLRETURN rc = SQLFetch(stmt_);
-    if (rc == SQL_NO_DATA || (bound_ && SQL_SUCCEEDED(rc) && blockRows_ == 0)) {
+    // The first of several columns of one name answers to it.
+    for (int c = count - 1; c >= 0; --c)
+        positions_.insert(names_[c].toCaseFolded(), c);
+    if (count == 0) {
         close();
-        return false;
+        return;
     }
-    if (!SQL_SUCCEEDED(rc))
-        failOnStatement();
-    return true;
+
+    SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+    const bool blocks =
+        SQL_SUCCEEDED(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0));
+    blockSize_ = blocks ? kBlockRows : 1;
+    SQLSetStmtAttr(stmt_, SQL_ATTR_ROWS_FETCHED_PTR, &blockRows_, 0);
+    for (Column& column : columns_) {
+        column.data.resize(static_cast<qsizetype>(column.width * static_cast<SQLLEN>(blockSize_)));
+        column.lengths.assign(blockSize_, 0);
+    }
+    bind();
+    eof_ = false;
+    blockRows_ = 0;
+    blockStart_ = 0;
+    fetchBlock();
+}
+
+void Recordset::bind()
+{
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        Column& column = columns_[c];
+        const SQLSMALLINT type = column.kind == Column::Kind::Date        ? SQL_C_TYPE_DATE
+                                 : column.kind == Column::Kind::Timestamp ? SQL_C_TYPE_TIMESTAMP
+                                                                          : SQL_C_CHAR;
+        if (!SQL_SUCCEEDED(SQLBindCol(stmt_, static_cast<SQLUSMALLINT>(c + 1), type, column.data.data(), column.width,
+                                      column.lengths.data())))
+            failOnStatement();
+    }
 }
 
 void Recordset::failOnStatement()
 {
-    QString message = diagnostics(SQL_HANDLE_STMT, stmt_);
+    const Diagnosis d = diagnose(SQL_HANDLE_STMT, stmt_);
+    if (d.lost && link_) {
+        link_->lost = true;
+        link_->inTransaction = false;
+    }
     close();
-    throw DbError(message);
+    throw DbError(d.text);
 }
 
 void Recordset::fetchBlock()
 {
-    blockRows_ = 0;
+    if (!link_ || !link_->dbc) {
+        close();
+        throw DbError(QStringLiteral("The connection to the database server was closed."));
+    }
+    blockStart_ += blockRows_;
     position_ = 0;
-    advance();
-}
-
-void Recordset::fetchPieces()
-{
-    if (!advance()) {
-        row_.clear();
+    SQLRETURN rc;
+    if (resumeAt_) {
+        rc = SQLFetchScroll(stmt_, SQL_FETCH_ABSOLUTE, static_cast<SQLLEN>(resumeAt_));
+        resumeAt_ = 0;
+    } else {
+        rc = SQLFetch(stmt_);
+    }
+    if (rc == SQL_NO_DATA || (SQL_SUCCEEDED(rc) && blockRows_ == 0)) {
+        close();
         return;
     }
-    SQLRETURN rc;
-    const int count = static_cast<int>(names_.size());
-    row_.resize(count);
-    char buffer[1024];
-    QByteArray bytes;
-    for (int c = 0; c < count; ++c) {
-        bytes.clear();
-        bool isNull = false;
+    if (!SQL_SUCCEEDED(rc))
+        failOnStatement();
+    for (Column& column : columns_) {
+        if (column.hasWhole) {
+            column.whole.clear();
+            column.hasWhole = false;
+        }
+    }
+    readOverflow();
+}
+
+// A value longer than its slot (a column whose size the driver understated,
+// or a long text) is read again whole: the cursor goes back to its row, one
+// row at a time, and the next block is fetched from where this one ended.
+void Recordset::readOverflow()
+{
+    std::vector<std::pair<unsigned long, size_t>> cut;
+    for (size_t c = 0; c < columns_.size(); ++c)
+        for (unsigned long r = 0; r < blockRows_; ++r)
+            if (columns_[c].cut(r))
+                cut.emplace_back(r, c);
+    if (cut.empty())
+        return;
+
+    const unsigned long rows = blockRows_;
+    SQLFreeStmt(stmt_, SQL_UNBIND);
+    SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+    for (const auto& [row, c] : cut) {
+        if (!SQL_SUCCEEDED(SQLFetchScroll(stmt_, SQL_FETCH_ABSOLUTE, static_cast<SQLLEN>(blockStart_ + row + 1))))
+            failOnStatement();
+        QByteArray bytes;
+        char buffer[8192];
         for (;;) {
             SQLLEN indicator = 0;
-            rc = SQLGetData(stmt_, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, buffer, sizeof(buffer), &indicator);
-            if (rc == SQL_NO_DATA)
+            const SQLRETURN rc =
+                SQLGetData(stmt_, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, buffer, sizeof(buffer), &indicator);
+            if (rc == SQL_NO_DATA || indicator == SQL_NULL_DATA)
                 break;
             if (!SQL_SUCCEEDED(rc))
                 failOnStatement();
-            if (indicator == SQL_NULL_DATA) {
-                isNull = true;
-                break;
-            }
             const SQLLEN capacity = static_cast<SQLLEN>(sizeof(buffer)) - 1;
             const SQLLEN got = (indicator == SQL_NO_TOTAL || indicator > capacity) ? capacity : indicator;
             bytes.append(buffer, static_cast<qsizetype>(got));
             if (rc == SQL_SUCCESS)
                 break;  // SQL_SUCCESS_WITH_INFO: more pieces follow
         }
-        row_[c] = isNull ? QVariant() : QVariant(QString::fromUtf8(bytes));
+        Column& column = columns_[c];
+        if (!column.hasWhole) {
+            column.whole.assign(blockSize_, QByteArray());
+            column.hasWhole = true;
+        }
+        column.whole[row] = std::move(bytes);
     }
+    if (blockSize_ > 1)
+        SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(blockSize_), 0);
+    bind();
+    blockRows_ = rows;
+    resumeAt_ = blockStart_ + rows + 1;
 }
 
-int Recordset::indexOf(const QString& name) const
+namespace {
+QString foldedName(const QString& name)
 {
-    for (int i = 0; i < names_.size(); ++i)
-        if (names_[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    // Most names asked for are plain lower-case ASCII already.
+    for (const QChar ch : name)
+        if (ch.unicode() >= 0x80 || (ch.unicode() >= 'A' && ch.unicode() <= 'Z'))
+            return name.toCaseFolded();
+    return name;
 }
 
-QVariant Recordset::value(int index) const
+QString twoDigits(int value) { return QString::number(value).rightJustified(2, QLatin1Char('0')); }
+
+QString dateText(const SQL_DATE_STRUCT& d)
 {
-    if (eof_)
-        throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
-    if (index < 0 || index >= names_.size())
-        throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
-    if (!bound_)
-        return row_[index];
-    const Column& column = columns_[static_cast<size_t>(index)];
-    const SQLLEN length = column.lengths[position_];
-    if (length == SQL_NULL_DATA)
-        return {};
-    const char* start = column.data.constData() + column.width * static_cast<long>(position_);
-    const SQLLEN shown = (length == SQL_NO_TOTAL || length >= column.width) ? column.width - 1 : length;
-    return QString::fromUtf8(start, static_cast<qsizetype>(shown));
+    return QString::number(d.year).rightJustified(4, QLatin1Char('0')) + QLatin1Char('-') + twoDigits(d.month)
+        + QLatin1Char('-') + twoDigits(d.day);
 }
 
-QVariant Recordset::value(const QString& name) const
+QString timestampText(const SQL_TIMESTAMP_STRUCT& t, int decimals)
 {
-    const int index = indexOf(name);
-    if (index < 0)
-        throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: %1").arg(name));
-    return value(index);
+    QString text = dateText(SQL_DATE_STRUCT{t.year, t.month, t.day}) + QLatin1Char(' ') + twoDigits(t.hour)
+        + QLatin1Char(':') + twoDigits(t.minute) + QLatin1Char(':') + twoDigits(t.second);
+    if (decimals > 0) {
+        // The fraction is in nanoseconds; the column shows `decimals` digits of it.
+        const QString nanos = QString::number(t.fraction).rightJustified(9, QLatin1Char('0'));
+        text += QLatin1Char('.') + nanos.left(std::min(decimals, 9));
+    }
+    return text;
 }
 
-QString Recordset::text(int index) const { return value(index).toString(); }
-QString Recordset::text(const QString& name) const { return value(name).toString(); }
-double Recordset::number(const QString& name) const { return value(name).toString().toDouble(); }
-long long Recordset::integer(const QString& name) const
+QDate dateFromText(const QString& t)
 {
-    const QString t = value(name).toString();
-    bool ok = false;
-    const long long v = t.toLongLong(&ok);
-    return ok ? v : static_cast<long long>(t.toDouble());
-}
-
-QDate Recordset::date(const QString& name) const
-{
-    const QString t = value(name).toString();
     if (t.isEmpty())
         return {};
     const QString day = t.left(10);
@@ -457,20 +830,143 @@ QDate Recordset::date(const QString& name) const
         d = QDate::fromString(day, QStringLiteral("yyyy/MM/dd"));
     return d;
 }
+}  // namespace
+
+int Recordset::indexOf(const QString& name) const
+{
+    const auto it = positions_.constFind(foldedName(name));
+    return it == positions_.constEnd() ? -1 : it.value();
+}
+
+int Recordset::column(const QString& name) const
+{
+    const int index = indexOf(name);
+    if (index < 0)
+        throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: %1").arg(name));
+    return index;
+}
+
+const Recordset::Column& Recordset::cell(int index) const
+{
+    if (eof_)
+        throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    if (index < 0 || index >= static_cast<int>(columns_.size()))
+        throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
+    return columns_[static_cast<size_t>(index)];
+}
+
+bool Recordset::isNull(int index) const { return cell(index).lengths[position_] == SQL_NULL_DATA; }
+
+QString Recordset::text(int index) const
+{
+    const Column& c = cell(index);
+    const SQLLEN length = c.lengths[position_];
+    if (length == SQL_NULL_DATA)
+        return {};
+    switch (c.kind) {
+    case Column::Kind::Date:
+        return dateText(*reinterpret_cast<const SQL_DATE_STRUCT*>(c.slot(position_)));
+    case Column::Kind::Timestamp:
+        return timestampText(*reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(c.slot(position_)), c.decimals);
+    case Column::Kind::Text:
+        break;
+    }
+    if (c.cut(position_))
+        return QString::fromUtf8(c.whole[position_]);
+    return QString::fromUtf8(c.slot(position_), static_cast<qsizetype>(length));
+}
+
+void Recordset::appendText(int index, QString& to) const
+{
+    const Column& c = cell(index);
+    const SQLLEN length = c.lengths[position_];
+    if (length == SQL_NULL_DATA)
+        return;
+    if (c.kind != Column::Kind::Text || c.cut(position_)) {
+        to += text(index);
+        return;
+    }
+    // Decoded straight into place: UTF-16 never takes more units than UTF-8 bytes.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const qsizetype start = to.size();
+    to.resize(start + length);
+    const QChar* end = decoder.appendToBuffer(to.data() + start, QByteArrayView(c.slot(position_), length));
+    to.resize(end - to.constData());
+}
+
+QVariant Recordset::value(int index) const
+{
+    const Column& c = cell(index);
+    if (c.lengths[position_] == SQL_NULL_DATA)
+        return {};
+    switch (c.kind) {
+    case Column::Kind::Date:
+        return date(index);
+    case Column::Kind::Timestamp: {
+        const auto& t = *reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(c.slot(position_));
+        return QDateTime(QDate(t.year, t.month, t.day),
+                         QTime(t.hour, t.minute, t.second, static_cast<int>(t.fraction / 1000000)));
+    }
+    case Column::Kind::Text:
+        break;
+    }
+    return text(index);
+}
+
+QVariant Recordset::value(const QString& name) const { return value(column(name)); }
+
+double Recordset::number(int index) const { return text(index).toDouble(); }
+
+long long Recordset::integer(int index) const
+{
+    const QString t = text(index);
+    bool ok = false;
+    const long long v = t.toLongLong(&ok);
+    return ok ? v : static_cast<long long>(t.toDouble());
+}
+
+QDate Recordset::date(int index) const
+{
+    const Column& c = cell(index);
+    if (c.lengths[position_] == SQL_NULL_DATA)
+        return {};
+    switch (c.kind) {
+    case Column::Kind::Date: {
+        const auto& d = *reinterpret_cast<const SQL_DATE_STRUCT*>(c.slot(position_));
+        return QDate(d.year, d.month, d.day);
+    }
+    case Column::Kind::Timestamp: {
+        const auto& t = *reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(c.slot(position_));
+        return QDate(t.year, t.month, t.day);
+    }
+    case Column::Kind::Text:
+        break;
+    }
+    return dateFromText(text(index));
+}
 
 // ---------------------------------------------------------------- Transaction
 
-Transaction::Transaction(Connection& connection) : connection_(connection) { connection_.begin(); }
+Transaction::Transaction(Connection& connection) : connection_(connection)
+{
+    connection_.begin();
+    serial_ = connection_.transactionSerial_;
+}
 
 Transaction::~Transaction()
 {
-    if (!done_)
+    // A transaction the connection lost meanwhile is over already; a later
+    // one is not this guard's to roll back.
+    if (!done_ && connection_.ownsTransaction(serial_))
         connection_.rollback();
 }
 
 void Transaction::commit()
 {
     done_ = true;
+    if (!connection_.ownsTransaction(serial_))
+        throw DbError(QStringLiteral("The transaction ended before it was committed: the connection to the database "
+                                     "server was lost, and nothing of it was saved."));
     connection_.commit();
 }
 

@@ -2,6 +2,7 @@
 // A small RAII layer over the ODBC C API. Every value goes into SQL as a bound
 // parameter ("?"); the SQL text itself never carries user input.
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 // A failed database call; message() is the driver's own description.
 class DbError : public std::runtime_error {
@@ -24,7 +26,19 @@ private:
 using Params = QVariantList;
 
 class Recordset;
+class Transaction;
 
+namespace dbdetail {
+struct Link;
+struct Prepared;
+}  // namespace dbdetail
+
+// One connection to the server. Outside a transaction every statement commits
+// on its own. A connection that the server dropped (restart, kill, idle
+// time-out) is opened again with the same connection string on the next
+// statement; the statement that met the loss fails with the driver's text and
+// is not repeated. Inside a transaction nothing is repeated: the transaction
+// counts as rolled back and the error is thrown.
 class Connection {
 public:
     Connection();
@@ -36,30 +50,56 @@ public:
     int loginTimeout() const { return loginTimeout_; }
 
     void open(const QString& connectionString);
+    // Closes and forgets the connection string: nothing reopens it.
     void close();
+    // False once the connection was lost; the next statement opens it again.
     bool isOpen() const;
 
     // Runs a statement; returns the number of rows it changed (or -1).
     long long execute(const QString& sql, const Params& params = {});
     // Opens a forward-only, read-only result.
     Recordset query(const QString& sql, const Params& params = {});
+    // Inserts rows with a few hundred rows to a statement: insertHead is the
+    // statement up to its values ("Insert into t(a,b,c) Values"), each row
+    // holds `columns` values. Returns the number of rows inserted.
+    long long insertRows(const QString& insertHead, int columns, const QVector<Params>& rows,
+                         int rowsPerStatement = 250);
 
+    // A second begin() while a transaction is open throws DbError and leaves
+    // the open transaction as it was.
     void begin();
     void commit();
     void rollback();
-    bool inTransaction() const { return inTransaction_; }
+    bool inTransaction() const;
 
-    void* handle() const { return dbc_; }
+    // How many times a lost connection was opened again.
+    int reopenCount() const { return reopenCount_; }
+
+    void* handle() const;
 
 private:
-    void* env_ = nullptr;
-    void* dbc_ = nullptr;
+    friend class Transaction;
+    struct Lease;
+
+    dbdetail::Link& live();                 // the open link, reopened when lost
+    Lease statement(const QString& sql, bool prepareNow);
+    long long run(const QString& sql, const Params& params, bool prepareNow);
+    void dropLink();
+    void reopen();
+    bool ownsTransaction(unsigned long long serial) const;
+    [[noreturn]] void fail(short handleType, void* handle);
+
+    std::shared_ptr<dbdetail::Link> link_;
+    QString connectionString_;              // kept while the connection may be reopened
     int loginTimeout_ = 120;
-    bool inTransaction_ = false;
+    int reopenCount_ = 0;
+    unsigned long long transactionSerial_ = 0;
+    std::vector<size_t> recentSql_;         // hashes of statements run lately, to spot repeats
 };
 
-// Forward-only, read-only result. Each row is read whole as it is reached, so
-// fields can be asked for in any order.
+// Forward-only, read-only result, fetched a block of rows at a time. Fields
+// can be asked for in any order, by position or by name (any letter case);
+// callers that read many rows resolve names once with column().
 class Recordset {
 public:
     Recordset() = default;
@@ -73,44 +113,54 @@ public:
 
     int fieldCount() const { return static_cast<int>(names_.size()); }
     QString fieldName(int index) const { return names_.value(index); }
+    // The position of a field, -1 when there is none.
     int indexOf(const QString& name) const;
+    // The position of a field; throws DbError when there is none.
+    int column(const QString& name) const;
 
+    // Text, a QDate for date columns, a QDateTime for date-and-time columns;
+    // invalid for NULL.
     QVariant value(int index) const;
     QVariant value(const QString& name) const;
-    bool isNull(const QString& name) const { return value(name).isNull(); }
-    // NULL reads as the empty text.
+    bool isNull(int index) const;
+    bool isNull(const QString& name) const { return isNull(column(name)); }
+    // NULL reads as the empty text; dates as "yyyy-MM-dd" (and " HH:mm:ss").
     QString text(int index) const;
-    QString text(const QString& name) const;
-    double number(const QString& name) const;
-    long long integer(const QString& name) const;
-    QDate date(const QString& name) const;
+    QString text(const QString& name) const { return text(column(name)); }
+    // Appends the field's text to `to` (nothing for NULL): text() without a
+    // string of its own, for callers that gather many fields in one place.
+    void appendText(int index, QString& to) const;
+    double number(int index) const;
+    double number(const QString& name) const { return number(column(name)); }
+    long long integer(int index) const;
+    long long integer(const QString& name) const { return integer(column(name)); }
+    QDate date(int index) const;
+    QDate date(const QString& name) const { return date(column(name)); }
 
 private:
     friend class Connection;
-    struct Column {
-        QByteArray data;        // one slot of `width` bytes per row of the block
-        std::vector<long> lengths;
-        long width = 0;
-    };
+    struct Column;
 
-    void start();               // after execution: columns, bindings, first row
-    void fetch();
+    void start();                  // after execution: columns, bindings, first block
+    void bind();
     void fetchBlock();
-    void fetchPieces();
-    bool advance();                 // the next row (or block); false at the end
+    void readOverflow();           // values longer than their buffers, read whole
+    const Column& cell(int index) const;
     [[noreturn]] void failOnStatement();
 
     void* stmt_ = nullptr;
+    std::shared_ptr<dbdetail::Link> link_;
+    std::shared_ptr<dbdetail::Prepared> prepared_;  // a statement of the connection's cache, handed back on close
     bool eof_ = true;
     QStringList names_;
-    // Short columns are bound and fetched a block of rows at a time; a result
-    // with a long column is read cell by cell into row_.
-    bool bound_ = false;
+    QHash<QString, int> positions_;                 // case-folded name -> first column of that name
     std::vector<Column> columns_;
-    unsigned long blockRows_ = 0;
-    unsigned long position_ = 0;
-    QVector<QVariant> row_;
-    std::shared_ptr<void> keepAlive_;  // parameter buffers live as long as the result
+    unsigned long blockSize_ = 0;
+    unsigned long blockRows_ = 0;                   // rows in the current block
+    unsigned long position_ = 0;                    // row within the block
+    unsigned long blockStart_ = 0;                  // rows of the result before this block
+    unsigned long resumeAt_ = 0;                    // 1-based row to fetch next after reading overflow
+    std::shared_ptr<void> keepAlive_;               // parameter buffers live as long as the result
 };
 
 // Rolls back unless committed.
@@ -120,10 +170,13 @@ public:
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
+    // Throws DbError when the transaction is no longer open (the connection
+    // was lost meanwhile): nothing of it was saved.
     void commit();
 
 private:
     Connection& connection_;
+    unsigned long long serial_ = 0;
     bool done_ = false;
 };
 

@@ -1,24 +1,22 @@
 #include "core/dates.h"
 
-#include <QLocale>
-
 namespace dates {
-namespace {
-const QLocale& english()
+
+QLocale monthNamesLocale()
 {
-    static const QLocale locale(QLocale::English, QLocale::UnitedKingdom);
-    return locale;
+    // The C locale's names are fixed; those of the English locales follow the
+    // Unicode data of the Qt in use, and British English writes "Sept".
+    return QLocale::c();
 }
-}  // namespace
 
 QString shortDate(const QDate& date)
 {
-    return date.isValid() ? english().toString(date, QString::fromLatin1(kShortFormat)) : QString();
+    return date.isValid() ? monthNamesLocale().toString(date, QString::fromLatin1(kShortFormat)) : QString();
 }
 
 QDate fromShortDate(const QString& text)
 {
-    return english().toDate(text.trimmed(), QString::fromLatin1(kShortFormat));
+    return monthNamesLocale().toDate(text.trimmed(), QString::fromLatin1(kShortFormat));
 }
 
 QString sqlDate(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
@@ -27,9 +25,11 @@ QString auditTime(const QTime& time) { return time.toString(QStringLiteral("HH:m
 
 void applyShortDateFormat()
 {
-    // English month names and the day-month-year order for every widget that
-    // shows a date without a format of its own.
-    QLocale::setDefault(english());
+    // Qt keeps no settable default date format: the program writes its dates
+    // with shortDate and makes its date boxes with makeDateBox. The default
+    // locale gives every other widget the same month names and the
+    // day-month-year order ("d MMM yyyy").
+    QLocale::setDefault(monthNamesLocale());
 }
 
 }  // namespace dates

@@ -1,7 +1,8 @@
 #pragma once
-// Date texts of the program: the short date "dd-MMM-yyyy" (English month
-// abbreviations whatever the locale), SQL dates, audit dates and times.
+// Date texts of the program: the short date "dd-MMM-yyyy" (English three-letter
+// month abbreviations whatever the locale), SQL dates, audit dates and times.
 #include <QDate>
+#include <QLocale>
 #include <QString>
 #include <QTime>
 
@@ -15,7 +16,12 @@ QString sqlDate(const QDate& date);              // "2026-12-12"
 QString auditDate(const QDate& date);            // "2026/12/12"
 QString auditTime(const QTime& time);            // "14:05:09"
 
-// Makes the short date the program's default for every date shown as text.
+// The locale whose month abbreviations the program shows and reads: Jan Feb
+// Mar Apr May Jun Jul Aug Sep Oct Nov Dec.
+QLocale monthNamesLocale();
+
+// Makes the program's month abbreviations the default of every widget that
+// shows or reads a date ("Sep", never "Sept" as some English locales write it).
 void applyShortDateFormat();
 
 }  // namespace dates

@@ -1,12 +1,18 @@
 #include "core/entry.h"
 
+#include "core/dates.h"
+#include "core/entry_filters.h"
 #include "core/messages.h"
 #include "core/session_context.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <cmath>
 
 long long leadingNumber(const QString& text)
 {
@@ -19,15 +25,39 @@ long long leadingNumber(const QString& text)
     return t.left(end).toLongLong();
 }
 
-double amountValue(const QString& text)
+std::optional<double> readAmount(const QString& text)
 {
-    QString t = text.trimmed();
-    if (t.startsWith('.'))
-        t.prepend('0');
+    // Plain decimal text only: QString::toDouble would also take "1e308",
+    // "inf" or "nan", which no amount box shows.
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    qsizetype i = t.startsWith('-') ? 1 : 0;
+    int digits = 0;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        if (t[i] >= '0' && t[i] <= '9')
+            ++digits;
+        else if (t[i] == '.' && !point)
+            point = true;
+        else
+            return std::nullopt;
+    }
+    if (digits == 0 && !point)
+        return std::nullopt;
+    if (digits == 0)
+        return 0.0;  // the mask of an empty box, "."
+    QString number = t;
+    if (number.startsWith('.') || number.startsWith(QLatin1String("-.")))
+        number.insert(number.startsWith('-') ? 1 : 0, '0');
     bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok ? v : 0.0;
+    const double v = number.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
 }
+
+double amountValue(const QString& text) { return readAmount(text).value_or(0.0); }
 
 QString amountText(double value) { return QString::number(value, 'f', 2); }
 
@@ -47,8 +77,64 @@ QLineEdit* makeBox(QWidget* parent, const char* name, int maxLength)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(maxLength);
+    limitCharacters(edit, maxLength);
     return edit;
+}
+
+namespace {
+
+// A date box in which "15-Sep-2026" can be typed as it reads. QDateEdit moves
+// on to the next part by itself once a part is complete ("15", "Sep"), and a
+// separator typed then would skip the following part; that separator is taken
+// as already typed.
+class DateBox : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QString text = event->text();
+        const bool character = text.size() == 1 && text[0].isPrint();
+        const bool separator = character && !text[0].isLetterOrNumber();
+        if (movedOn_ && separator) {
+            movedOn_ = false;
+            event->accept();
+            return;
+        }
+        const Section before = currentSection();
+        QDateEdit::keyPressEvent(event);
+        movedOn_ = character && !separator && currentSection() != before;
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        movedOn_ = false;
+        QDateEdit::mousePressEvent(event);
+    }
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        movedOn_ = false;
+        QDateEdit::focusInEvent(event);
+    }
+
+private:
+    bool movedOn_ = false;
+};
+
+}  // namespace
+
+QDateEdit* makeDateBox(QWidget* parent, const char* name, const QDate& date)
+{
+    auto* box = new DateBox(date, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    // The C locale's month abbreviations are the three-letter English ones,
+    // so "Sep" can be typed whatever the workstation's language.
+    box->setLocale(dates::monthNamesLocale());
+    box->setDisplayFormat(QString::fromLatin1(dates::kShortFormat));
+    box->setCalendarPopup(true);
+    return box;
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
@@ -73,4 +159,10 @@ QLabel* makeTitle(QWidget* parent, const QString& text)
     big.setBold(true);
     title->setFont(big);
     return title;
+}
+
+bool mayEditNumbers()
+{
+    const long long user = sessionUserNumber();
+    return user == 1 || user == 18;
 }

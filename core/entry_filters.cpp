@@ -2,8 +2,14 @@
 
 #include "core/messages.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QProxyStyle>
+#include <QValidator>
 
 void SelectAllText(QLineEdit* box)
 {
@@ -193,6 +199,39 @@ NumericKeyResult FilterNumericKey(NumericBoxState state, int key, int maxLength,
     return result;
 }
 
+NumericKeyResult FilterNumericText(NumericBoxState state, const QString& text, int maxLength, int decimals,
+                                   bool negativesAllowed)
+{
+    NumericKeyResult result;
+    result.state = state;
+    for (QChar c : text) {
+        // A pasted Backspace or line break is no key: only printable characters count.
+        if (!c.isPrint())
+            continue;
+        const NumericKeyResult typed =
+            FilterNumericKey(result.state, c.unicode(), maxLength, decimals, KeyEventKind::KeyPress, negativesAllowed);
+        if (typed.invalidConfiguration)
+            return typed;
+        if (!typed.keyPassed) {
+            result.state = typed.state;
+            continue;
+        }
+        // An integer box lets accepted keys through to the box; here nobody
+        // else will insert them.
+        NumericBoxState& s = result.state;
+        if (s.selectionLength > 0) {
+            s = removeSelection(s);
+            s.selectionStart = s.caret;
+        }
+        if (s.text.size() < maxLength) {
+            s.text.insert(s.caret, c);
+            s.caret += 1;
+            s.selectionStart = s.caret;
+        }
+    }
+    return result;
+}
+
 AmountBox::AmountBox(QLineEdit* box, int maxLength, int decimals)
     : QObject(box), box_(box), maxLength_(maxLength), decimals_(decimals)
 {
@@ -200,12 +239,31 @@ AmountBox::AmountBox(QLineEdit* box, int maxLength, int decimals)
     box_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (box_->text().isEmpty() && decimals_ >= 1 && decimals_ <= maxLength_ - 2)
         box_->setText(amountMask(decimals_));
+    // A drop would put text into the box past the filter.
+    box_->setAcceptDrops(false);
     box_->installEventFilter(this);
+    shown_ = box_->text();
+    // textEdited comes before textChanged, so shown_ still holds the text
+    // before the edit when an edit is looked at.
+    connect(box_, &QLineEdit::textEdited, this, &AmountBox::refilterEdit);
+    connect(box_, &QLineEdit::textChanged, this, [this] { shown_ = box_->text(); });
 }
 
 AmountBox* AmountBox::attach(QLineEdit* box, int maxLength, int decimals)
 {
     return new AmountBox(box, maxLength, decimals);
+}
+
+NumericBoxState AmountBox::state() const
+{
+    NumericBoxState state;
+    state.text = box_->text();
+    state.caret = box_->cursorPosition();
+    if (box_->hasSelectedText()) {
+        state.selectionStart = box_->selectionStart();
+        state.selectionLength = static_cast<int>(box_->selectedText().size());
+    }
+    return state;
 }
 
 bool AmountBox::apply(const NumericKeyResult& result)
@@ -227,18 +285,78 @@ bool AmountBox::apply(const NumericKeyResult& result)
     return true;
 }
 
+void AmountBox::paste()
+{
+    if (box_->isReadOnly() || !box_->isEnabled())
+        return;
+    apply(FilterNumericText(state(), QGuiApplication::clipboard()->text(), maxLength_, decimals_));
+}
+
+void AmountBox::showContextMenu(const QPoint& globalPos)
+{
+    // The standard menu, with its Paste typing the clipboard like Ctrl+V.
+    QMenu* menu = box_->createStandardContextMenu();
+    const QString pasteCaption = QLineEdit::tr("&Paste");
+    for (QAction* action : menu->actions()) {
+        if (!action->text().startsWith(pasteCaption))
+            continue;
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this, &AmountBox::paste);
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+void AmountBox::refilterEdit()
+{
+    // An edit the key filter did not see (cut, undo, a paste or insert called
+    // directly): what it replaced and what it inserted, found by comparing the
+    // texts before and after, are typed again through the filter.
+    const QString before = shown_;
+    const QString after = box_->text();
+    qsizetype prefix = 0;
+    const qsizetype shorter = std::min(before.size(), after.size());
+    while (prefix < shorter && before[prefix] == after[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    const QString inserted = after.mid(prefix, after.size() - prefix - suffix);
+    NumericBoxState s;
+    s.text = before;
+    s.caret = static_cast<int>(prefix);
+    s.selectionStart = s.caret;
+    s.selectionLength = static_cast<int>(before.size() - prefix - suffix);
+    if (inserted.isEmpty())
+        apply(FilterNumericKey(s, Qt::Key_Delete, maxLength_, decimals_, KeyEventKind::KeyDown));
+    else
+        apply(FilterNumericText(s, inserted, maxLength_, decimals_));
+}
+
 bool AmountBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != box_ || event->type() != QEvent::KeyPress)
+    if (watched != box_)
         return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    NumericBoxState state;
-    state.text = box_->text();
-    state.caret = box_->cursorPosition();
-    if (box_->hasSelectedText()) {
-        state.selectionStart = box_->selectionStart();
-        state.selectionLength = static_cast<int>(box_->selectedText().size());
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        event->ignore();
+        return true;
+    case QEvent::ContextMenu:
+        showContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    case QEvent::KeyPress:
+        break;
+    default:
+        return false;
     }
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Paste)) {
+        paste();
+        return true;
+    }
+    const NumericBoxState state = this->state();
     if (key->key() == Qt::Key_Delete)
         return apply(FilterNumericKey(state, Qt::Key_Delete, maxLength_, decimals_, KeyEventKind::KeyDown));
     if (key->key() == Qt::Key_Backspace)
@@ -248,4 +366,154 @@ bool AmountBox::eventFilter(QObject* watched, QEvent* event)
         return apply(FilterNumericKey(state, text[0].unicode(), maxLength_, decimals_, KeyEventKind::KeyPress));
     // Movement, Enter, Tab and function keys go on as they are.
     return apply(FilterNumericKey(state, key->key(), maxLength_, decimals_, KeyEventKind::KeyDown));
+}
+
+// ------------------------------------------------------------ Character limits
+
+namespace {
+
+bool startsPair(const QString& text, qsizetype i)
+{
+    return i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate();
+}
+
+// Removes surrogates that are not half of a pair.
+QString withoutLoneSurrogates(const QString& text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (startsPair(text, i)) {
+            kept.append(text[i]);
+            kept.append(text[++i]);
+        } else if (!text[i].isSurrogate()) {
+            kept.append(text[i]);
+        }
+    }
+    return kept;
+}
+
+// The first `limit` characters of a text.
+QString firstCharacters(const QString& text, int limit)
+{
+    qsizetype i = 0;
+    for (int n = 0; n < limit && i < text.size(); ++n)
+        i += startsPair(text, i) ? 2 : 1;
+    return text.left(i);
+}
+
+}  // namespace
+
+int characterCount(const QString& text)
+{
+    int count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++count)
+        if (startsPair(text, i))
+            ++i;
+    return count;
+}
+
+LimitedEdit limitInsertion(const QString& before, const QString& after, int caret, int limit)
+{
+    caret = std::clamp(caret, 0, static_cast<int>(after.size()));
+    // What follows the caret was there before the edit; what the edit
+    // inserted starts where the texts first differ.
+    const QString tail = after.mid(caret);
+    const QString head = after.left(caret);
+    const QString beforeHead = before.endsWith(tail) ? before.left(before.size() - tail.size()) : before;
+    qsizetype start = 0;
+    const qsizetype common = std::min(beforeHead.size(), head.size());
+    while (start < common && beforeHead[start] == head[start])
+        ++start;
+    // Two characters may share the first half of their pair.
+    if (start > 0 && head[start - 1].isHighSurrogate())
+        --start;
+
+    QString inserted = withoutLoneSurrogates(head.mid(start));
+    const QString kept = head.left(start);
+    int excess = characterCount(kept) + characterCount(inserted) + characterCount(tail) - limit;
+    while (excess > 0 && !inserted.isEmpty()) {
+        const qsizetype last = inserted.size() - 1;
+        inserted.chop(last > 0 && inserted[last].isLowSurrogate() && inserted[last - 1].isHighSurrogate() ? 2 : 1);
+        --excess;
+    }
+
+    LimitedEdit result;
+    result.text = kept + inserted + tail;
+    result.caret = static_cast<int>(kept.size() + inserted.size());
+    if (excess > 0) {
+        // Already too long before this edit (a text set from code).
+        result.text = firstCharacters(result.text, limit);
+        result.caret = std::min(result.caret, static_cast<int>(result.text.size()));
+    }
+    result.refused = result.text == before && after != before;
+    return result;
+}
+
+namespace {
+
+class CharacterLimit : public QValidator {
+public:
+    CharacterLimit(QLineEdit* box, int limit) : QValidator(box), limit_(limit), before_(box->text()) {}
+
+    int limit() const { return limit_; }
+
+    State validate(QString& input, int& pos) const override
+    {
+        const LimitedEdit edit = limitInsertion(before_, input, pos, limit_);
+        // Refused: the box puts the text back as it was, as it does for a
+        // key typed into a full box.
+        if (edit.refused)
+            return Invalid;
+        input = edit.text;
+        pos = edit.caret;
+        before_ = input;
+        return Acceptable;
+    }
+
+private:
+    int limit_;
+    mutable QString before_;  // the text as last accepted
+};
+
+}  // namespace
+
+void limitCharacters(QLineEdit* box, int limit)
+{
+    // The box's own limit stays out of the way; it would cut pairs apart.
+    box->setMaxLength(32767);
+    box->setValidator(new CharacterLimit(box, limit));
+}
+
+int characterLimit(const QLineEdit* box)
+{
+    const auto* limit = dynamic_cast<const CharacterLimit*>(box->validator());
+    return limit ? limit->limit() : 0;
+}
+
+// ---------------------------------------------------------------- Passwords
+
+namespace {
+
+class StarMaskStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+}  // namespace
+
+void maskWithStars(QLineEdit* box)
+{
+    // The style belongs to the box; setting it makes the box ask it again for
+    // its mask character.
+    auto* style = new StarMaskStyle;
+    style->setParent(box);
+    box->setStyle(style);
+    box->setEchoMode(QLineEdit::Password);
 }

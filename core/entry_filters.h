@@ -1,11 +1,13 @@
 #pragma once
-// Keyboard behaviour shared by the entry screens: select-all on focus and the
-// key filter of amount boxes, which keeps the decimal point and a fixed number
-// of decimal places in place whatever is typed.
+// Behaviour shared by the entry boxes: select-all on focus, the key filter of
+// amount boxes, which keeps the decimal point and a fixed number of decimal
+// places in place whatever is typed or pasted, limits counted in whole
+// characters, and the password mask.
 #include <QObject>
 #include <QString>
 
 class QLineEdit;
+class QPoint;
 
 // Selects the whole text, so typing replaces it.
 void SelectAllText(QLineEdit* box);
@@ -30,11 +32,20 @@ struct NumericKeyResult {
 NumericKeyResult FilterNumericKey(NumericBoxState state, int key, int maxLength, int decimals, KeyEventKind kind,
                                   bool negativesAllowed = false);
 
+// Text put into the box at once (a paste) taken as if its characters were
+// typed one by one: what the key filter drops is dropped, control characters
+// included. keyPassed is always false; the state holds the result.
+NumericKeyResult FilterNumericText(NumericBoxState state, const QString& text, int maxLength, int decimals,
+                                   bool negativesAllowed = false);
+
 // The mask of an empty amount box: "." and one zero per decimal place.
 QString amountMask(int decimals);
 
 // Turns a line edit into an amount box: right aligned, at most maxLength
-// characters, decimals places always shown.
+// characters, decimals places always shown. Pasted text (Ctrl+V, Shift+Insert,
+// the context menu) goes through the key filter character by character; text
+// cannot be dropped into the box; any other edit of the box's own (cut, undo,
+// QLineEdit::paste or insert called directly) is replayed through the filter.
 class AmountBox : public QObject {
     Q_OBJECT
 public:
@@ -42,9 +53,42 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
     static AmountBox* attach(QLineEdit* box, int maxLength = 12, int decimals = 2);
 
+    // Types the clipboard's text into the box at the caret.
+    void paste();
+
 private:
+    NumericBoxState state() const;
     bool apply(const NumericKeyResult& result);
+    void showContextMenu(const QPoint& globalPos);
+    void refilterEdit();
     QLineEdit* box_;
     int maxLength_;
     int decimals_;
+    QString shown_;  // the text before the edit in progress
 };
+
+// The number of characters (code points) of a text; a lone surrogate counts as one.
+int characterCount(const QString& text);
+
+struct LimitedEdit {
+    QString text;
+    int caret = 0;
+    bool refused = false;  // nothing of the edit fits: the text stays as it was
+};
+
+// An edit turned `before` into `after`, leaving the caret at `caret` just after
+// what it inserted. Keeps at most `limit` characters by dropping the end of the
+// inserted text, whole characters only, so that no half of a surrogate pair is
+// ever left; unpaired surrogates inserted are dropped as well.
+LimitedEdit limitInsertion(const QString& before, const QString& after, int caret, int limit);
+
+// Limits a box to `limit` characters. QLineEdit::setMaxLength counts UTF-16
+// units and so cuts a character outside the Basic Multilingual Plane (an
+// emoji) in half, which the database driver then refuses. Typing beyond the
+// limit is refused; a paste keeps what fits.
+void limitCharacters(QLineEdit* box, int limit);
+// The limit set by limitCharacters; 0 when there is none.
+int characterLimit(const QLineEdit* box);
+
+// Password boxes show "*" for each character, whatever the style's own mask.
+void maskWithStars(QLineEdit* box);

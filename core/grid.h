@@ -4,6 +4,10 @@
 #include <QTableWidget>
 #include <initializer_list>
 
+// The columns of the code-and-name choice grids (company, unit): the code
+// hidden, the name shown.
+enum CodeNameColumn { CodeCell = 0, NameCell = 1 };
+
 // Sets the columns by their widths in twips; a width of 0 hides the column.
 void setupGrid(QTableWidget* grid, std::initializer_list<int> widthsInTwips, bool showHeadings = false);
 // Text of a cell; "" when the cell is empty or missing.

@@ -39,14 +39,19 @@ void reportUnhandled(const std::exception_ptr& error) noexcept
     }
 }
 
-bool saveInTransaction(Connection& connection, const std::function<void()>& statements)
+bool saveInTransaction(Connection& connection, const std::function<void()>& statements,
+                       const std::function<QString(const DbError&)>& describe)
 {
     try {
         Transaction t(connection);
         statements();
         t.commit();
     } catch (const DbError& e) {
-        showDbError(e);
+        const QString text = describe ? describe(e) : QString();
+        if (text.isEmpty())
+            showDbError(e);
+        else
+            showInfo(text);
         return false;
     }
     return true;

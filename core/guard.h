@@ -4,6 +4,7 @@
 // back, the error is shown through the messages, and the program goes on. No
 // exception ever travels on into Qt's own code.
 #include <exception>
+#include <QString>
 #include <functional>
 
 class Connection;
@@ -21,6 +22,10 @@ auto guardedSlot(Action action)
 // Shows what went wrong in an action and rolls back an open transaction.
 void reportUnhandled(const std::exception_ptr& error) noexcept;
 
+class DbError;
+
 // Runs statements in one transaction: committed when they all worked; on a
-// database error rolled back, the error's own text shown, and false.
-bool saveInTransaction(Connection& connection, const std::function<void()>& statements);
+// database error rolled back, the error's own text shown (or the text that
+// describe gives for it, when it gives one), and false.
+bool saveInTransaction(Connection& connection, const std::function<void()>& statements,
+                       const std::function<QString(const DbError&)>& describe = {});

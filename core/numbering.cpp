@@ -31,6 +31,31 @@ void AdvanceSeries(const QString& database, const QString& seriesId, const QStri
                  {NextCode(savedCode.trimmed()), seriesId});
 }
 
+QString ClaimCode(const QString& database, const QString& seriesId, const QString& shownCode,
+                  const std::function<bool(const QString&)>& taken)
+{
+    QString current;
+    {
+        Recordset rs = db().query(QStringLiteral("Select no_value from ") + checkedName(database)
+                                      + QStringLiteral(".numbersetup Where no_id=? for update"),
+                                  {seriesId});
+        if (rs.eof())
+            throw DbError(QStringLiteral("Error in Number Setup!!!.   ") + kCrLf + QStringLiteral("Contact System Administrator.   "));
+        current = rs.text(0).trimmed();
+    }
+    const QString shown = shownCode.trimmed();
+    if (!shown.isEmpty() && !taken(shown))
+        return shown;
+    QString code = current.isEmpty() ? shown : current;
+    // A series left behind its records moves on past them.
+    for (int step = 0; taken(code); ++step) {
+        if (step > 100000)
+            throw DbError(QStringLiteral("No free code is left in the series ") + seriesId + '.');
+        code = NextCode(code);
+    }
+    return code;
+}
+
 QString NextCode(const QString& code)
 {
     const QString trimmed = code.trimmed();

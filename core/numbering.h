@@ -4,6 +4,7 @@
 #include "core/database.h"
 
 #include <QString>
+#include <functional>
 
 // Next free code of a series in corvina.numbersetup. A missing series is
 // fatal: the message is shown, the program is told to end, and the code is "".
@@ -14,6 +15,14 @@ QString GetYearNumber(const QString& seriesId);
 // numbersetup table is named with its database in front ("corvina" or the
 // financial year's database).
 void AdvanceSeries(const QString& database, const QString& seriesId, const QString& savedCode);
+
+// Inside the saving transaction: locks the series row, and gives the code to
+// save under: the shown code while no record holds it, else the first code
+// from the series' current value on that no record holds (another
+// workstation saved under the shown code meanwhile). `taken` tells whether a
+// record already holds a code. Save, then AdvanceSeries with the code used.
+QString ClaimCode(const QString& database, const QString& seriesId, const QString& shownCode,
+                  const std::function<bool(const QString&)>& taken);
 
 // The code that follows code: the digits at its end are counted up, keeping
 // their width ("PSPTVM0000009" -> "PSPTVM0000010", "ABC" -> "ABC1").

@@ -1,7 +1,10 @@
 #include "core/screens.h"
 
+#include "core/entry.h"
 #include "core/entry_filters.h"
+#include "core/guard.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QChildEvent>
 #include <QKeyEvent>
@@ -54,7 +57,15 @@ bool Screen::eventFilter(QObject* watched, QEvent* event)
         if (dispatch != 0 && dispatch == lastKeyDispatch_)
             break;
         lastKeyDispatch_ = dispatch;
-        if (previewKey(static_cast<QKeyEvent*>(event), static_cast<QWidget*>(watched)))
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* target = static_cast<QWidget*>(watched);
+        bool handled = false;
+        guarded([&] {
+            handled = previewKey(key, target);
+            if (!handled && isEnterKey(key->key()) && key->modifiers() == Qt::NoModifier)
+                handled = followEnterOrder(target);
+        });
+        if (handled)
             return true;
         break;
     }
@@ -74,6 +85,50 @@ bool Screen::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void Screen::setEnterOrder(std::vector<EnterStep> steps) { enterOrder_ = std::move(steps); }
+
+bool Screen::followEnterOrder(QWidget* target)
+{
+    for (const EnterStep& step : enterOrder_) {
+        if (target != step.from && !step.from->isAncestorOf(target))
+            continue;
+        if (!step.mayLeave || step.mayLeave()) {
+            if (step.to->isEnabled() && step.to->isVisible())
+                step.to->setFocus(Qt::TabFocusReason);
+        }
+        return true;
+    }
+    // Enter presses the focused button, as Space does.
+    if (auto* button = qobject_cast<QAbstractButton*>(target); button && button->isEnabled()) {
+        button->click();
+        return true;
+    }
+    return false;
+}
+
+void Screen::settleFocus(QWidget* preferred)
+{
+    auto usable = [this](QWidget* w) {
+        return w && (w == this || isAncestorOf(w)) && w->isEnabled() && w->isVisibleTo(this)
+            && w->focusPolicy() != Qt::NoFocus;
+    };
+    if (usable(preferred)) {
+        preferred->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget* current = QApplication::focusWidget();
+    if (current && current != this && isAncestorOf(current) && current->isEnabled())
+        return;
+    // The first enabled control in the screen's Tab order.
+    QWidget* w = nextInFocusChain();
+    for (int guard = 0; w && w != this && guard < 1000; ++guard, w = w->nextInFocusChain()) {
+        if (usable(w) && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void CentreInMain(QWidget* screen)
@@ -164,6 +219,10 @@ void present(QWidget* screen)
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowIcon(screen->windowIcon());
         sub->adjustSize();
+        // Never larger than the main window's inner area: its buttons stay in sight.
+        const QSize inner = mdi->viewport()->size();
+        if (inner.isValid() && !inner.isEmpty())
+            sub->resize(std::min(sub->width(), inner.width()), std::min(sub->height(), inner.height()));
         sub->show();
         CentreInMain(screen);
         screen->show();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class QKeyEvent;
 class QLineEdit;
@@ -13,6 +14,15 @@ class QMdiArea;
 
 // Twips of the screen layouts become pixels at 15 twips a pixel.
 constexpr int twips(int value) { return value / 15; }
+
+// One step of a screen's Enter order: Enter in `from` (or inside it) moves to
+// `to` when mayLeave allows it (a missing test always allows). A test that
+// refuses shows its own message, if any, and the focus stays.
+struct EnterStep {
+    QWidget* from;
+    QWidget* to;
+    std::function<bool()> mayLeave = {};
+};
 
 class Screen : public QWidget {
     Q_OBJECT
@@ -24,16 +34,26 @@ public:
 protected:
     // Called with every key pressed anywhere on the screen before the control
     // that receives it (target) sees it; return true when the key has been
-    // dealt with.
+    // dealt with. Runs inside the action guard.
     virtual bool previewKey(QKeyEvent* event, QWidget* target);
     // The boxes whose whole text is selected when they get the focus.
     void selectAllOnFocus(std::initializer_list<QLineEdit*> boxes);
+    // The screen's Enter order; the base follows it for keys the screen's
+    // previewKey leaves alone. Enter on a button presses it.
+    void setEnterOrder(std::vector<EnterStep> steps);
+    // After enabled states changed: the focus goes to preferred when given
+    // and enabled, else stays where it is if that is an enabled control of
+    // this screen, else goes to the first enabled control, so the screen's
+    // keys keep arriving.
+    void settleFocus(QWidget* preferred = nullptr);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void watch(QObject* object);
+    bool followEnterOrder(QWidget* target);
     quint64 lastKeyDispatch_ = 0;
+    std::vector<EnterStep> enterOrder_;
 };
 
 // Puts a screen in the middle of the main window's inner area (or of the

@@ -1,5 +1,6 @@
 #include "core/settings.h"
 
+#include <QFile>
 #include <QSettings>
 
 namespace settings {
@@ -32,6 +33,8 @@ void setValue(const QString& section, const QString& name, const QString& v)
     auto s = store();
     s.setValue(key(section, name), v);
     s.sync();
+    // The file holds the database accounts' passwords: for its owner's eyes only.
+    QFile::setPermissions(s.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 bool contains(const QString& section, const QString& name) { return store().contains(key(section, name)); }

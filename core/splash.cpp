@@ -1,5 +1,6 @@
 #include "core/splash.h"
 
+#include "core/guard.h"
 #include "core/screens.h"
 
 
@@ -32,7 +33,7 @@ frmSplash::frmSplash()
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(100);
-    connect(Timer1, &QTimer::timeout, this, &frmSplash::tick);
+    connect(Timer1, &QTimer::timeout, this, guardedSlot([this] { tick(); }));
     Timer1->start();
 }
 

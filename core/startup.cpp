@@ -80,6 +80,11 @@ StartupResult runStartup(bool showSplash)
             }
         }
 
+        // Without a default year (or with no database named for it) there is
+        // no year database to work in; an empty name would connect to none.
+        if (s.finYearDbName.trimmed().isEmpty())
+            throw DbError(QStringLiteral("No default financial year with a database."));
+
         db().close();
         openOn(s.finYearDbName);
 

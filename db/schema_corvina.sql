@@ -118,7 +118,11 @@ CREATE TABLE IF NOT EXISTS acc_telnomaster (
   tel_flag          TINYINT NOT NULL DEFAULT 0,
   created_by INT NULL, created_date DATE NULL, created_time TIME NULL,
   modified_by INT NULL, modified_date DATE NULL, modified_time TIME NULL,
+  -- The number while it is in use, NULL once disconnected: the unique key
+  -- lets one row at a time have a number in use, whoever saves it.
+  tel_no_in_use     VARCHAR(30) AS (IF(tel_status = 0, tel_no, NULL)) PERSISTENT,
   PRIMARY KEY (unit_code, comp_code, tel_slno),
+  UNIQUE KEY tel_no_in_use (tel_no_in_use),
   KEY tel_slno (tel_slno),
   KEY tel_no (tel_no, tel_status),
   KEY tel_sub_code (tel_sub_code),

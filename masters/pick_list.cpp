@@ -19,9 +19,11 @@ frmListView* openPopup = nullptr;
 }  // namespace
 
 // Rows of the grid below the heading row; grid row r is model row r - 1.
+// The texts of all cells sit one after another in a few large blocks, each
+// cell noting its place: a list of every employee loads, and goes away when
+// the list closes, without an allocation per cell.
 class PickModel : public QAbstractTableModel {
 public:
-    QVector<QStringList> rows;
     QStringList headings = QStringList(kColumns, QString());
     int gridRows = 100;
     std::array<Qt::Alignment, kColumns> alignment{};
@@ -29,12 +31,34 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : gridRows - 1; }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : kColumns; }
 
-    QString text(int row, int column) const
+    // Columns 1 .. stored of each row hold texts; the others are empty.
+    void setStoredColumns(int count) { stored_ = count; }
+    int rows() const { return stored_ > 0 ? static_cast<int>(places_.size() / static_cast<size_t>(stored_)) : 0; }
+
+    // The next cell of the row being loaded: the field's text, or nothing.
+    void append(const Recordset* rs, int field)
     {
-        if (row < 0 || row >= rows.size() || column < 0 || column >= kColumns)
-            return {};
-        return rows[row].value(column);
+        if (blocks_.empty() || blocks_.back().size() >= kBlockCharacters) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(kBlockCharacters + 4096);
+        }
+        QString& block = blocks_.back();
+        const qsizetype start = block.size();
+        if (rs)
+            rs->appendText(field, block);
+        places_.push_back({static_cast<quint32>(blocks_.size() - 1), static_cast<quint32>(start),
+                           static_cast<quint32>(block.size() - start)});
     }
+
+    QStringView view(int row, int column) const
+    {
+        if (row < 0 || row >= rows() || column < 1 || column > stored_)
+            return {};
+        const Place& p = places_[static_cast<size_t>(row) * static_cast<size_t>(stored_) + static_cast<size_t>(column - 1)];
+        return QStringView(blocks_[p.block]).mid(p.start, p.length);
+    }
+
+    QString text(int row, int column) const { return view(row, column).toString(); }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -57,6 +81,17 @@ public:
         beginResetModel();
         endResetModel();
     }
+
+private:
+    static constexpr qsizetype kBlockCharacters = 1 << 20;
+    struct Place {
+        quint32 block;
+        quint32 start;
+        quint32 length;
+    };
+    std::vector<QString> blocks_;
+    std::vector<Place> places_;  // stored_ places a row
+    int stored_ = 0;
 };
 
 frmListView::frmListView() : model_(new PickModel)
@@ -155,16 +190,15 @@ bool frmListView::fill(const PickListRequest& request)
     model_->alignment[3] = Qt::AlignLeft;
 
     const int shown = std::clamp(request.displayFields, 1, 11);
-    const int available = rs.fieldCount();
+    const int available = std::min(shown, rs.fieldCount());
+    model_->setStoredColumns(shown);
     int n = 0;
     for (; !rs.eof(); rs.next()) {
         ++n;
         if (n >= model_->gridRows - 1)
             model_->gridRows += 10;
-        QStringList row(kColumns, QString());
-        for (int c = 1; c <= shown && c <= available; ++c)
-            row[c] = rs.text(c - 1);
-        model_->rows.push_back(std::move(row));
+        for (int c = 0; c < shown; ++c)
+            model_->append(c < available ? &rs : nullptr, c);
         // Long lists (all employees) keep the program responsive while they load.
         if (n % 500 == 0)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -216,9 +250,9 @@ void frmListView::search(const QString& text)
     }
     const QString wanted = text.toUpper();
     for (searchRow_ = 1; searchRow_ <= model_->gridRows - 1; ++searchRow_) {
-        if (cell(searchRow_, 1).isEmpty())
+        if (model_->view(searchRow_ - 1, 1).isEmpty())
             return;  // the first empty row ends an unsuccessful search
-        if (cell(searchRow_, 2).left(wanted.size()).toUpper() == wanted)
+        if (model_->view(searchRow_ - 1, 2).left(wanted.size()).toString().toUpper() == wanted)
             break;
     }
     if (searchRow_ > model_->gridRows - 1)

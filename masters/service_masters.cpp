@@ -48,26 +48,33 @@ ServiceMasterScreen::ServiceMasterScreen(const MasterKind& kind) : kind_(kind)
     TxCode->setMaximumWidth(160);
 
     selectAllOnFocus({TxName});
-    connect(CmNew, &QPushButton::clicked, this, &ServiceMasterScreen::newOrSave);
-    connect(CmEdit, &QPushButton::clicked, this, &ServiceMasterScreen::edit);
-    connect(CmCancel, &QPushButton::clicked, this, &ServiceMasterScreen::cancel);
+    connect(CmNew, &QPushButton::clicked, this, guardedSlot([this] { newOrSave(); }));
+    connect(CmEdit, &QPushButton::clicked, this, guardedSlot([this] { edit(); }));
+    connect(CmCancel, &QPushButton::clicked, this, guardedSlot([this] { cancel(); }));
     connect(CmClose, &QPushButton::clicked, this, &ServiceMasterScreen::closeScreen);
     connect(FbService, &QTableView::clicked, this, [this](const QModelIndex& index) {
         const int row = index.row() + 1;
         // The heading row and the rows below the list hold no record.
         if (row < 2 || row > listRow)
             return;
-        TxCode->setText(FbService->text(row, 2));
-        TxName->setText(FbService->text(row, 1));
+        TxCode->setText(FbService->text(row, CodeColumn));
+        TxName->setText(FbService->text(row, NameColumn));
     });
+    setEnterOrder({{TxName, CmNew, [this] {
+                        if (!TxName->text().trimmed().isEmpty())
+                            return true;
+                        showInfo(QStringLiteral("Please Enter the Service.   "));
+                        return false;
+                    }}});
 
-    FbService->setLastColumn(2);
-    FbService->setSheetColumnWidth(1, 19000);
-    FbService->setSheetColumnWidth(2, 0);
-    FbService->setText(1, 1, QStringLiteral("Service"));
-    FbService->setText(1, 2, QStringLiteral("Service Code"));
-    FbService->setRowStyle(1, 1, 2, sheetstyles::heading(8, QStringLiteral("Arial")));
-    FillList();
+    FbService->setLastColumn(CodeColumn);
+    FbService->setSheetColumnWidth(NameColumn, 19000);
+    FbService->setSheetColumnWidth(CodeColumn, 0);
+    FbService->setText(1, NameColumn, QStringLiteral("Service"));
+    FbService->setText(1, CodeColumn, QStringLiteral("Service Code"));
+    FbService->setRowStyle(1, NameColumn, CodeColumn, sheetstyles::heading(8, QStringLiteral("Arial")));
+    setMode(EntryMode::Viewing);
+    guarded([this] { FillList(); });
 }
 
 QString ServiceMasterScreen::storedName() const
@@ -82,25 +89,31 @@ void ServiceMasterScreen::FillList()
     FbService->beginFill();
     Recordset rs = db().query(QStringLiteral("Select * from corvina.") + kind_.table
                               + QStringLiteral(" where cancel_flag=0 order by ") + kind_.nameColumn);
+    const int name = rs.indexOf(kind_.nameColumn);
+    const int code = rs.indexOf(kind_.codeColumn);
     const SheetStyle style = sheetstyles::body(8, false, QStringLiteral("Arial"));
     for (; !rs.eof(); rs.next()) {
         ++listRow;
-        FbService->setText(listRow, 1, rs.text(kind_.nameColumn));
-        FbService->setText(listRow, 2, rs.text(kind_.codeColumn));
-        FbService->setStyle(listRow, 1, style);
+        FbService->setText(listRow, NameColumn, rs.text(name));
+        FbService->setText(listRow, CodeColumn, rs.text(code));
+        FbService->setStyle(listRow, NameColumn, style);
     }
     FbService->endFill();
 }
 
-void ServiceMasterScreen::SetEntryMode(bool flag)
+void ServiceMasterScreen::setMode(EntryMode mode)
 {
-    TxCode->setEnabled(flag);
-    TxName->setEnabled(flag);
-    CmCancel->setEnabled(flag);
-    CmEdit->setEnabled(!flag);
-    CmClose->setEnabled(!flag);
-    FbService->setEnabled(!flag);
-    CmNew->setText(flag ? kSaveCaption : kNewCaption);
+    mode_ = mode;
+    const bool entering = isEntering(mode);
+    isEdit = mode == EntryMode::Editing;
+    TxCode->setEnabled(entering);
+    TxName->setEnabled(entering);
+    CmCancel->setEnabled(entering);
+    CmEdit->setEnabled(!entering);
+    CmClose->setEnabled(!entering);
+    FbService->setEnabled(!entering);
+    CmNew->setText(entering ? kSaveCaption : kNewCaption);
+    settleFocus(entering ? static_cast<QWidget*>(TxName) : CmNew);
 }
 
 void ServiceMasterScreen::ClearFields()
@@ -124,38 +137,58 @@ bool ServiceMasterScreen::InsertRecord()
         }
     }
     const QDateTime now = QDateTime::currentDateTime();
-    return saveInTransaction(db(), [&] {
+    const QString series = kind_.series(s.compCode);
+    QString code;
+    const bool saved = saveInTransaction(db(), [&] {
+        code = ClaimCode(QStringLiteral("corvina"), series, TxCode->text(), [this](const QString& candidate) {
+            return !GetScalar(QStringLiteral("Select 1 from corvina.") + kind_.table + QStringLiteral(" Where ")
+                                  + kind_.codeColumn + QStringLiteral("=?"),
+                              {candidate})
+                        .isEmpty();
+        });
         db().execute(QStringLiteral("Insert into corvina.") + kind_.table + QStringLiteral("(unit_code, comp_code, ")
                          + kind_.codeColumn + QStringLiteral(", ") + kind_.nameColumn
                          + QStringLiteral(", created_by, created_date, created_time) Values(?,?,?,?,?,?,?)"),
-                     {s.unitCode, s.compCode, TxCode->text().trimmed(), storedName(), sessionUserNumber(),
+                     {s.unitCode, s.compCode, code, storedName(), sessionUserNumber(),
                       dates::auditDate(now.date()), dates::auditTime(now.time())});
-        AdvanceSeries(QStringLiteral("corvina"), kind_.seriesPrefix + s.compCode + QStringLiteral("_TVM"),
-                      TxCode->text());
+        AdvanceSeries(QStringLiteral("corvina"), series, code);
     });
+    if (saved && code != TxCode->text().trimmed()) {
+        TxCode->setText(code);
+        showInfo(savedUnderText(code));
+    }
+    return saved;
 }
 
 bool ServiceMasterScreen::UpdateRecord()
 {
     auto& s = session();
     const QDateTime now = QDateTime::currentDateTime();
-    return saveInTransaction(db(), [&] {
-        db().execute(QStringLiteral("Update corvina.") + kind_.table + QStringLiteral(" Set ") + kind_.nameColumn
-                         + QStringLiteral("=?,modified_by=?,modified_date=?,modified_time=? Where  ") + kind_.codeColumn
-                         + QStringLiteral("=? and unit_code=? and comp_code=?"),
-                     {storedName(), sessionUserNumber(), dates::auditDate(now.date()), dates::auditTime(now.time()),
-                      TxCode->text().trimmed(), s.unitCode, s.compCode});
+    long long changed = 0;
+    const bool saved = saveInTransaction(db(), [&] {
+        changed = db().execute(QStringLiteral("Update corvina.") + kind_.table + QStringLiteral(" Set ") + kind_.nameColumn
+                                   + QStringLiteral("=?,modified_by=?,modified_date=?,modified_time=? Where  ")
+                                   + kind_.codeColumn + QStringLiteral("=? and unit_code=? and comp_code=?"),
+                               {storedName(), sessionUserNumber(), dates::auditDate(now.date()),
+                                dates::auditTime(now.time()), TxCode->text().trimmed(), s.unitCode, s.compCode});
     });
+    if (saved && changed < 1) {
+        showInfo(kNotSaved);
+        return false;
+    }
+    return saved;
 }
 
 void ServiceMasterScreen::newOrSave()
 {
-    if (CmNew->text() == kNewCaption) {
-        CmNew->setText(kSaveCaption);
+    if (!isEntering(mode_)) {
+        // Nothing changes until the next code has been read.
+        const QString code = GetNumber(kind_.series(session().compCode));
+        if (code.trimmed().isEmpty())
+            return;
         ClearFields();
-        TxCode->setText(GetNumber(kind_.seriesPrefix + session().compCode + QStringLiteral("_TVM")));
-        SetEntryMode(true);
-        TxName->setFocus();
+        TxCode->setText(code);
+        setMode(EntryMode::Adding);
         FillList();
         return;
     }
@@ -164,16 +197,19 @@ void ServiceMasterScreen::newOrSave()
         TxName->setFocus();
         return;
     }
-    if (isEdit) {
+    if (TxCode->text().trimmed().isEmpty()) {
+        showInfo(kNoCode);
+        return;
+    }
+    if (mode_ == EntryMode::Editing) {
         if (UpdateRecord()) {
-            isEdit = false;
-            SetEntryMode(false);
+            setMode(EntryMode::Viewing);
             FillList();
         }
         return;
     }
     if (InsertRecord()) {
-        SetEntryMode(false);
+        setMode(EntryMode::Viewing);
         FillList();
     } else {
         FbService->setEnabled(true);
@@ -182,24 +218,23 @@ void ServiceMasterScreen::newOrSave()
 
 void ServiceMasterScreen::edit()
 {
-    isEdit = true;
-    SetEntryMode(true);
+    if (isEntering(mode_)) {
+        showInfo(kFinishEntryFirst);
+        return;
+    }
+    setMode(EntryMode::Editing);
 }
 
-void ServiceMasterScreen::cancel()
-{
-    isEdit = false;
-    SetEntryMode(false);
-}
+void ServiceMasterScreen::cancel() { setMode(EntryMode::Viewing); }
 
-bool ServiceMasterScreen::previewKey(QKeyEvent* event, QWidget* target)
+bool ServiceMasterScreen::previewKey(QKeyEvent* event, QWidget*)
 {
     switch (event->key()) {
     case Qt::Key_F2:
         newOrSave();
         return true;
     case Qt::Key_F5:
-        if (CmNew->text() == kSaveCaption)
+        if (isEntering(mode_))
             newOrSave();
         return true;
     case Qt::Key_F3:
@@ -212,27 +247,19 @@ bool ServiceMasterScreen::previewKey(QKeyEvent* event, QWidget* target)
         closeScreen();
         return true;
     default:
-        break;
+        return false;
     }
-    if (target == TxName && isEnterKey(event->key())) {
-        if (TxName->text().trimmed().isEmpty())
-            showInfo(QStringLiteral("Please Enter the Service.   "));
-        else
-            CmNew->setFocus();
-        return true;
-    }
-    return false;
 }
 
 frmPhoneServiceProvider::frmPhoneServiceProvider()
     : ServiceMasterScreen({QStringLiteral("Service Provider"), QStringLiteral("Service Provider"),
                            QStringLiteral("acc_ph_ser_prov"), QStringLiteral("prov_code"), QStringLiteral("prov_name"),
-                           QStringLiteral("PSP_"), true})
+                           &providerSeries, true})
 {
 }
 
 frmPhoneTypeMaster::frmPhoneTypeMaster()
     : ServiceMasterScreen({QStringLiteral("Service Type"), QStringLiteral("Service Name"), QStringLiteral("acc_ph_ser_type"),
-                           QStringLiteral("ser_code"), QStringLiteral("ser_name"), QStringLiteral("PSR_"), false})
+                           QStringLiteral("ser_code"), QStringLiteral("ser_name"), &serviceTypeSeries, false})
 {
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The two code lists every telephone number refers to: service providers and
 // service types. One screen serves both; what differs is in MasterKind.
+#include "core/entry.h"
 #include "core/screens.h"
 
 class QLabel;
@@ -14,7 +15,7 @@ struct MasterKind {
     QString table;          // corvina.<table>
     QString codeColumn;
     QString nameColumn;
-    QString seriesPrefix;   // "PSP_" / "PSR_"
+    QString (*series)(const QString& compCode);
     bool upperCaseNames;
 };
 
@@ -32,25 +33,30 @@ public:
     QPushButton* CmCancel;
     QPushButton* CmClose;
 
+    // The list's columns: the name shown, the code hidden.
+    enum Column { NameColumn = 1, CodeColumn = 2 };
+
     bool isEdit = false;
     int listRow = 1;
 
     void newOrSave();
     void edit();
     void cancel();
+    void setMode(EntryMode mode);
+    EntryMode mode() const { return mode_; }
 
 protected:
     bool previewKey(QKeyEvent* event, QWidget* target) override;
 
 private:
     void FillList();
-    void SetEntryMode(bool flag);
     void ClearFields();
     bool InsertRecord();
     bool UpdateRecord();
     QString storedName() const;
 
     MasterKind kind_;
+    EntryMode mode_ = EntryMode::Viewing;
 };
 
 class frmPhoneServiceProvider : public ServiceMasterScreen {

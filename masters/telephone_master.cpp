@@ -4,6 +4,7 @@
 #include "core/dates.h"
 #include "core/entry.h"
 #include "core/guard.h"
+#include "masters/code_field.h"
 #include "core/entry_filters.h"
 #include "core/messages.h"
 #include "core/numbering.h"
@@ -22,6 +23,13 @@
 #include <QPushButton>
 
 namespace {
+const QString kSelectSubscriber = QStringLiteral("Please Select the Subscriber.   ");
+const QString kSameRecord = QStringLiteral("The Same Record Already Exists.   ");
+const QString kNumberNotShown = QStringLiteral("This number cannot be shown: it is not a number of this company.   ");
+const QString kOtherUnitsNumber =
+    QStringLiteral("This number belongs to another unit. It can be changed only by that unit.   ");
+const QString kUnreadableAmount = QStringLiteral("Please Enter the amount as a number.   ");
+const QString kNotDisconnected = QStringLiteral("The number was not disconnected: it is no longer in use here.   ");
 const QDate kFirstIssueDate(2009, 12, 24);
 const QDate kIssueDateWhenMissing(2009, 12, 1);
 
@@ -45,7 +53,7 @@ frmTelNoMaster::frmTelNoMaster()
     TxProviderName = makeBox(this, "TxProviderName", 100);
     TxServiceTypeCode = makeBox(this, "TxServiceTypeCode", 20);
     TxServiceTypeName = makeBox(this, "TxServiceTypeName", 100);
-    TxSubCode = makeBox(this, "TxSubCode", 100);
+    TxSubCode = makeBox(this, "TxSubCode", 20);  // the column tel_sub_code
     TxSubscriber = makeBox(this, "TxSubscriber", 100);
     TxEmpCode = makeBox(this, "TxEmpCode", 30);
     TxDeptName = makeBox(this, "TxDeptName", 100);
@@ -60,9 +68,7 @@ frmTelNoMaster::frmTelNoMaster()
     CbDeduct = yesNo(this, "CbDeduct");
     TxCug = makeBox(this, "TxCug", 12);
     TxAllowance = makeBox(this, "TxAllowance", 12);
-    DtIssueDate = new QDateEdit(kFirstIssueDate, this);
-    DtIssueDate->setObjectName(QStringLiteral("DtIssueDate"));
-    DtIssueDate->setDisplayFormat(QString::fromLatin1(dates::kShortFormat));
+    DtIssueDate = makeDateBox(this, "DtIssueDate", kFirstIssueDate);
     DtIssueDate->setCalendarPopup(true);
     TxReturnDate = makeBox(this, "TxReturnDate", 20);
     TxReturnDate->setReadOnly(true);
@@ -81,57 +87,58 @@ frmTelNoMaster::frmTelNoMaster()
     AmountBox::attach(TxCug);
     AmountBox::attach(TxAllowance);
 
+    // Two columns of fields, so that the screen and its buttons fit the main
+    // window at its starting size.
     auto* grid = new QGridLayout(this);
-    int row = 0;
-    grid->addWidget(title, row++, 0, 1, 4);
-    auto line = [&](const QString& caption, QWidget* first, QWidget* second = nullptr, QWidget* third = nullptr) {
-        grid->addWidget(new QLabel(caption, this), row, 0);
-        if (!second) {
-            grid->addWidget(first, row, 1, 1, 3);
-        } else if (!third) {
-            grid->addWidget(first, row, 1);
-            grid->addWidget(second, row, 2, 1, 2);
-        } else {
-            grid->addWidget(first, row, 1);
-            grid->addWidget(second, row, 2);
-            grid->addWidget(third, row, 3);
+    grid->addWidget(title, 0, 0, 1, 6);
+    auto place = [&](int row, int column, const QString& caption, std::initializer_list<QWidget*> fields) {
+        grid->addWidget(new QLabel(caption, this), row, column);
+        int at = column + 1;
+        const int span = column == 0 ? 3 : 1;
+        const int count = static_cast<int>(fields.size());
+        for (QWidget* field : fields) {
+            const int width = (at == column + count && count < span) ? span - count + 1 : 1;
+            grid->addWidget(field, row, at, 1, width);
+            at += width;
         }
-        ++row;
     };
-    line(QStringLiteral(" Code"), TxCode);
-    line(QStringLiteral("Telephone No:"), TxTelNo);
-    line(QStringLiteral("Provider"), TxProviderCode, TxProviderName);
-    line(QStringLiteral("Service Type"), TxServiceTypeCode, TxServiceTypeName);
-    line(QStringLiteral("Subscriber"), TxSubCode, TxSubscriber, TxEmpCode);
-    line(QStringLiteral("Department"), TxDeptName);
-    line(QStringLiteral("Designation"), TxDesigName);
-    line(QStringLiteral("Unit"), TxUnitName);
-    line(QStringLiteral("Company"), TxCompany);
-    line(QStringLiteral("Remarks"), TxRemarks);
-    line(QStringLiteral("A/C No"), TxAcNo);
-    line(QStringLiteral("STD Code"), TxStdCode);
-    line(QStringLiteral("Short Code"), TxShortCode);
-    line(QStringLiteral("Outgoing"), CbOutgoing);
-    line(QStringLiteral("Deduct Salary"), CbDeduct);
-    line(QStringLiteral("CUG"), TxCug);
-    line(QStringLiteral("Allowance"), TxAllowance);
-    line(QStringLiteral("Issue Date"), DtIssueDate);
-    line(QStringLiteral("Return Date"), TxReturnDate);
-    grid->addWidget(LbDis, row++, 0, 1, 4);
+    place(1, 0, QStringLiteral(" Code"), {TxCode});
+    place(2, 0, QStringLiteral("Telephone No:"), {TxTelNo});
+    place(3, 0, QStringLiteral("Provider"), {TxProviderCode, TxProviderName});
+    place(4, 0, QStringLiteral("Service Type"), {TxServiceTypeCode, TxServiceTypeName});
+    place(5, 0, QStringLiteral("Subscriber"), {TxSubCode, TxSubscriber, TxEmpCode});
+    place(6, 0, QStringLiteral("Department"), {TxDeptName});
+    place(7, 0, QStringLiteral("Designation"), {TxDesigName});
+    place(8, 0, QStringLiteral("Unit"), {TxUnitName});
+    place(9, 0, QStringLiteral("Company"), {TxCompany});
+    place(10, 0, QStringLiteral("Remarks"), {TxRemarks});
+    place(1, 4, QStringLiteral("A/C No"), {TxAcNo});
+    place(2, 4, QStringLiteral("STD Code"), {TxStdCode});
+    place(3, 4, QStringLiteral("Short Code"), {TxShortCode});
+    place(4, 4, QStringLiteral("Outgoing"), {CbOutgoing});
+    place(5, 4, QStringLiteral("Deduct Salary"), {CbDeduct});
+    place(6, 4, QStringLiteral("CUG"), {TxCug});
+    place(7, 4, QStringLiteral("Allowance"), {TxAllowance});
+    place(8, 4, QStringLiteral("Issue Date"), {DtIssueDate});
+    place(9, 4, QStringLiteral("Return Date"), {TxReturnDate});
+    grid->addWidget(LbDis, 11, 0, 1, 6);
     auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
     for (QPushButton* b : {CmNew, CmEdit, CmDisconnect, CmCancel, CmClose})
         buttons->addWidget(b);
-    grid->addLayout(buttons, row, 0, 1, 4);
-    grid->setColumnMinimumWidth(1, 130);
-    grid->setColumnMinimumWidth(2, 230);
+    grid->addLayout(buttons, 12, 0, 1, 6);
+    grid->setColumnMinimumWidth(1, 120);
+    grid->setColumnMinimumWidth(2, 210);
     grid->setColumnMinimumWidth(3, 90);
+    grid->setColumnMinimumWidth(5, 140);
+    grid->setColumnStretch(2, 1);
 
     for (QLineEdit* edit : findChildren<QLineEdit*>())
         edit->setProperty("selectAllOnFocus", true);
 
     // A changed code no longer belongs to the names shown beside it.
-    connect(TxProviderCode, &QLineEdit::textChanged, TxProviderName, &QLineEdit::clear);
-    connect(TxServiceTypeCode, &QLineEdit::textChanged, TxServiceTypeName, &QLineEdit::clear);
+    new CodeField(TxProviderCode, TxProviderName, CodeList::Provider, true);
+    new CodeField(TxServiceTypeCode, TxServiceTypeName, CodeList::ServiceType, true);
     connect(TxSubCode, &QLineEdit::textChanged, this, [this] {
         for (QLineEdit* name : {TxSubscriber, TxEmpCode, TxDeptName, TxDesigName, TxUnitName, TxCompany})
             name->clear();
@@ -142,11 +149,42 @@ frmTelNoMaster::frmTelNoMaster()
             TxAllowance->setText(QStringLiteral("0.00"));
         }
     });
-    connect(CmNew, &QPushButton::clicked, this, &frmTelNoMaster::newOrSave);
-    connect(CmEdit, &QPushButton::clicked, this, &frmTelNoMaster::edit);
-    connect(CmDisconnect, &QPushButton::clicked, this, &frmTelNoMaster::disconnectNumber);
-    connect(CmCancel, &QPushButton::clicked, this, &frmTelNoMaster::cancel);
+    connect(CmNew, &QPushButton::clicked, this, guardedSlot([this] { newOrSave(); }));
+    connect(CmEdit, &QPushButton::clicked, this, guardedSlot([this] { edit(); }));
+    connect(CmDisconnect, &QPushButton::clicked, this, guardedSlot([this] { disconnectNumber(); }));
+    connect(CmCancel, &QPushButton::clicked, this, guardedSlot([this] { cancel(); }));
     connect(CmClose, &QPushButton::clicked, this, &frmTelNoMaster::closeScreen);
+
+    auto filled = [](QLineEdit* box) { return [box] { return !box->text().isEmpty(); }; };
+    auto chosen = [](QComboBox* list) { return [list] { return list->currentIndex() >= 0; }; };
+    setEnterOrder({
+        {TxTelNo, TxProviderCode},
+        {TxProviderCode, TxServiceTypeCode, filled(TxProviderCode)},
+        {TxServiceTypeCode, TxSubCode},
+        {TxSubCode, TxRemarks,
+         [this] {
+             if (TxSubCode->text().isEmpty()) {
+                 showCritical(kSelectSubscriber);
+                 return false;
+             }
+             return !TxSubscriber->text().isEmpty();
+         }},
+        {TxSubscriber, TxRemarks, filled(TxSubscriber)},
+        {TxServiceTypeName, TxAcNo},
+        {TxRemarks, TxAcNo},
+        {TxAcNo, TxStdCode},
+        {TxStdCode, TxShortCode},
+        {TxShortCode, CbOutgoing},
+        {CbOutgoing, CbDeduct, chosen(CbOutgoing)},
+        {CbDeduct, TxCug, chosen(CbDeduct)},
+        {TxCug, TxAllowance},
+        {TxAllowance, DtIssueDate},
+        {DtIssueDate, CmNew},
+        {TxDeptName, TxDesigName},
+        {TxDesigName, TxUnitName},
+        {TxUnitName, CmNew},
+        {TxReturnDate, CmNew},
+    });
 
     for (QComboBox* combo : {CbOutgoing, CbDeduct}) {
         combo->addItems({QStringLiteral("Yes"), QStringLiteral("No")});
@@ -154,11 +192,10 @@ frmTelNoMaster::frmTelNoMaster()
     }
     TxCug->setText(QStringLiteral("0.00"));
     TxAllowance->setText(QStringLiteral("0.00"));
+    setMode(EntryMode::Viewing);
     if (!session().openRecordKey.isEmpty())
-        LoadNumber(session().openRecordKey);
+        guarded([this] { LoadNumber(session().openRecordKey); });
 }
-
-bool frmTelNoMaster::isEntering() const { return CmNew->text() == kSaveCaption; }
 
 QList<QWidget*> frmTelNoMaster::entryFields() const
 {
@@ -168,7 +205,7 @@ QList<QWidget*> frmTelNoMaster::entryFields() const
             CbDeduct,    TxCug,      TxAllowance,    DtIssueDate,    TxReturnDate};
 }
 
-void frmTelNoMaster::LoadNumber(const QString& key)
+bool frmTelNoMaster::LoadNumber(const QString& key)
 {
     static const QString load = QStringLiteral(
         "Select corvina.acc_telnomaster.*,za0910.hr_employee.*,prov_name,ser_name,dept_name,desig_name,unit_name,comp_name "
@@ -180,8 +217,12 @@ void frmTelNoMaster::LoadNumber(const QString& key)
         "acc_companymaster.comp_code= za0910.hr_employee.comp_code  Where tel_slno=? and "
         "corvina.acc_telnomaster.comp_code=?");
     Recordset rs = db().query(load, {key, session().compCode});
-    if (rs.eof())
-        return;
+    if (rs.eof()) {
+        ClearFields();
+        setMode(mode_);
+        showInfo(kNumberNotShown);
+        return false;
+    }
     TxCode->setText(rs.text(QStringLiteral("tel_slno")));
     TxTelNo->setText(rs.text(QStringLiteral("tel_no")));
     TxProviderCode->setText(rs.text(QStringLiteral("tel_provider_code")));
@@ -206,12 +247,21 @@ void frmTelNoMaster::LoadNumber(const QString& key)
     const QDate issued = rs.date(QStringLiteral("tel_issue_date"));
     DtIssueDate->setDate(issued.isValid() ? issued : kIssueDateWhenMissing);
     TxReturnDate->setText(dates::shortDate(rs.date(QStringLiteral("tel_return_date"))));
+    recordUnit_ = rs.text(QStringLiteral("unit_code"));
     // A number in use shows no disconnection left over from the number shown before.
-    if (rs.integer(QStringLiteral("tel_status")) == 1)
-        LbDis->setText(QStringLiteral("Disconnected on ")
-                       + rs.date(QStringLiteral("tel_cancel_date")).toString(QStringLiteral("dd-MM-yyyy")));
+    disconnected_ = rs.integer(QStringLiteral("tel_status")) == 1;
+    if (disconnected_)
+        showDisconnection(rs.date(QStringLiteral("tel_cancel_date")));
     else
         LbDis->clear();
+    setMode(mode_);
+    return true;
+}
+
+void frmTelNoMaster::showDisconnection(const QDate& day)
+{
+    LbDis->setText(day.isValid() ? QStringLiteral("Disconnected on ") + day.toString(QStringLiteral("dd-MM-yyyy"))
+                                 : QStringLiteral("Disconnected"));
 }
 
 void frmTelNoMaster::ClearFields()
@@ -224,21 +274,34 @@ void frmTelNoMaster::ClearFields()
     CbOutgoing->setCurrentIndex(-1);
     CbDeduct->setCurrentIndex(-1);
     LbDis->clear();
+    recordUnit_.clear();
+    disconnected_ = false;
 }
 
-void frmTelNoMaster::SetEntryMode(bool flag)
+void frmTelNoMaster::setMode(EntryMode mode)
 {
+    mode_ = mode;
+    isEdit = mode == EntryMode::Editing;
+    const bool entering = ::isEntering(mode);
     for (QWidget* field : entryFields())
-        field->setEnabled(flag);
-    if (LbDis->text().isEmpty()) {
-        CmEdit->setEnabled(!flag);
-        CmClose->setEnabled(!flag);
-        CmCancel->setEnabled(flag);
-        CmNew->setText(flag ? kSaveCaption : kNewCaption);
+        field->setEnabled(entering);
+    if (!disconnected_) {
+        CmEdit->setEnabled(!entering);
+        CmClose->setEnabled(!entering);
+        CmCancel->setEnabled(entering);
+        CmNew->setEnabled(true);
+        CmNew->setText(entering ? kSaveCaption : kNewCaption);
     } else {
-        for (QPushButton* b : {CmEdit, CmNew, CmCancel, CmDisconnect})
+        // A disconnected number can only be looked at.
+        for (QPushButton* b : {CmEdit, CmNew, CmCancel})
             b->setEnabled(false);
+        CmClose->setEnabled(true);
     }
+    CmDisconnect->setEnabled(!entering && hasRecord() && !disconnected_);
+    if (entering)
+        settleFocus(TxTelNo);
+    else
+        settleFocus(CmNew->isEnabled() ? CmNew : CmClose);
 }
 
 void frmTelNoMaster::newOrSave()
@@ -246,10 +309,13 @@ void frmTelNoMaster::newOrSave()
     if (!yearOpenForChanges())
         return;
     if (!isEntering()) {
-        CmNew->setText(kSaveCaption);
+        // Nothing changes until the next code has been read.
+        const QString code = GetNumber(telephoneSeries(session().compCode, session().unitCode));
+        if (code.trimmed().isEmpty())
+            return;
         ClearFields();
-        TxCode->setText(GetNumber(telephoneSeries(session().compCode, session().unitCode)));
-        SetEntryMode(true);
+        TxCode->setText(code);
+        setMode(EntryMode::Adding);
         TxTelNo->setFocus();
         return;
     }
@@ -258,104 +324,168 @@ void frmTelNoMaster::newOrSave()
         TxProviderCode->setFocus();
         return;
     }
-    if (isEdit) {
-        if (UpdateRecord()) {
-            isEdit = false;
-            SetEntryMode(false);
+    if (TxCode->text().trimmed().isEmpty()) {
+        showInfo(kNoCode);
+        return;
+    }
+    for (QLineEdit* amount : {TxCug, TxAllowance}) {
+        if (!readAmount(amount->text())) {
+            showInfo(kUnreadableAmount);
+            amount->setFocus();
+            return;
         }
+    }
+    if (!subscriberIsKnown()) {
+        showCritical(kSelectSubscriber);
+        TxSubCode->setFocus();
+        return;
+    }
+    if (mode_ == EntryMode::Editing) {
+        if (UpdateRecord())
+            setMode(EntryMode::Viewing);
         return;
     }
     if (InsertRecord())
-        SetEntryMode(false);
+        setMode(EntryMode::Viewing);
 }
+
+// A subscriber code must be an employee's; an empty one leaves the number
+// without a subscriber.
+bool frmTelNoMaster::subscriberIsKnown()
+{
+    const QString code = TxSubCode->text().trimmed();
+    return code.isEmpty()
+        || !GetScalar(QStringLiteral("Select 1 from za0910.hr_employee where emp_slno=?"), {code}).isEmpty();
+}
+
+namespace {
+// The database's refusal of a second number in use reads as the screen's own message.
+QString describeSaveError(const DbError& error)
+{
+    return error.message().contains(QLatin1String("Duplicate entry")) ? kSameRecord : QString();
+}
+}  // namespace
 
 bool frmTelNoMaster::InsertRecord()
 {
     auto& s = session();
-    {
-        Recordset same = db().query(
-            QStringLiteral("Select * from corvina.acc_telnomaster Where tel_slno=? and comp_code=? and unit_code=?"),
-            {TxCode->text(), s.compCode, s.unitCode});
-        if (!same.eof()) {
-            showInfo(QStringLiteral("The Same Record Already Exists.   "));
-            TxCode->setFocus();
-            return false;
-        }
-    }
+    // The number is compared as it will be stored.
+    const QString number = TxTelNo->text().trimmed();
     {
         Recordset active = db().query(QStringLiteral("Select * from corvina.acc_telnomaster Where tel_no=? and tel_status=0"),
-                                      {TxTelNo->text()});
+                                      {number});
         if (!active.eof()) {
-            showInfo(QStringLiteral("The Same Record Already Exists.   "));
+            showInfo(kSameRecord);
             TxTelNo->setFocus();
             return false;
         }
     }
     const QDateTime now = QDateTime::currentDateTime();
-    return saveInTransaction(db(), [&] {
-        db().execute(
-            QStringLiteral("Insert into corvina.acc_telnomaster(unit_code,comp_code,tel_slno,tel_ac_code,tel_no,tel_std_code,"
-                           "tel_short_code,tel_provider_code,tel_service_code,tel_sub_code,tel_remarks,tel_outgoing,"
-                           "tel_deduct_sal,tel_cug,tel_allowance,tel_issue_date,created_by,created_date,created_time) "
-                           "Values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-            {s.unitCode, s.compCode, TxCode->text().trimmed(), TxAcNo->text().trimmed(), TxTelNo->text().trimmed(),
-             TxStdCode->text().trimmed(), TxShortCode->text().trimmed(), TxProviderCode->text().trimmed(),
-             TxServiceTypeCode->text().trimmed(), TxSubCode->text().trimmed(), TxRemarks->text().trimmed(),
-             CbOutgoing->currentIndex(), CbDeduct->currentIndex(), amountText(amountValue(TxCug->text())),
-             amountText(amountValue(TxAllowance->text())), DtIssueDate->date(), sessionUserNumber(),
-             dates::auditDate(now.date()), dates::auditTime(now.time())});
-        AdvanceSeries(QStringLiteral("corvina"), telephoneSeries(s.compCode, s.unitCode), TxCode->text());
-    });
+    const QString series = telephoneSeries(s.compCode, s.unitCode);
+    QString code;
+    const bool saved = saveInTransaction(
+        db(),
+        [&] {
+            code = ClaimCode(QStringLiteral("corvina"), series, TxCode->text(), [&s](const QString& candidate) {
+                return !GetScalar(QStringLiteral("Select 1 from corvina.acc_telnomaster Where tel_slno=? and comp_code=? "
+                                                 "and unit_code=?"),
+                                  {candidate, s.compCode, s.unitCode})
+                            .isEmpty();
+            });
+            db().execute(
+                QStringLiteral("Insert into corvina.acc_telnomaster(unit_code,comp_code,tel_slno,tel_ac_code,tel_no,"
+                               "tel_std_code,tel_short_code,tel_provider_code,tel_service_code,tel_sub_code,tel_remarks,"
+                               "tel_outgoing,tel_deduct_sal,tel_cug,tel_allowance,tel_issue_date,created_by,created_date,"
+                               "created_time) Values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                {s.unitCode, s.compCode, code, TxAcNo->text().trimmed(), number, TxStdCode->text().trimmed(),
+                 TxShortCode->text().trimmed(), TxProviderCode->text().trimmed(), TxServiceTypeCode->text().trimmed(),
+                 TxSubCode->text().trimmed(), TxRemarks->text().trimmed(), CbOutgoing->currentIndex(),
+                 CbDeduct->currentIndex(), amountText(*readAmount(TxCug->text())),
+                 amountText(*readAmount(TxAllowance->text())), DtIssueDate->date(), sessionUserNumber(),
+                 dates::auditDate(now.date()), dates::auditTime(now.time())});
+            AdvanceSeries(QStringLiteral("corvina"), series, code);
+        },
+        describeSaveError);
+    if (!saved)
+        return false;
+    recordUnit_ = s.unitCode;
+    disconnected_ = false;
+    if (code != TxCode->text().trimmed()) {
+        TxCode->setText(code);
+        showInfo(savedUnderText(code));
+    }
+    return true;
 }
 
 bool frmTelNoMaster::UpdateRecord()
 {
     auto& s = session();
     const QDateTime now = QDateTime::currentDateTime();
-    return saveInTransaction(db(), [&] {
-        db().execute(
-            QStringLiteral("Update corvina.acc_telnomaster Set tel_ac_code=?,tel_no=?,tel_std_code=?,tel_short_code=?,"
-                           "tel_provider_code=?,tel_service_code=?,tel_sub_code=?,tel_issue_date=? ,tel_outgoing=?,"
-                           "tel_deduct_sal=?,tel_cug=?,tel_allowance=?,tel_remarks=?, modified_by=?,modified_date=?,"
-                           "modified_time=? Where  tel_slno=? and unit_code=? and comp_code=?"),
-            {TxAcNo->text().trimmed(), TxTelNo->text().trimmed(), TxStdCode->text().trimmed(),
-             TxShortCode->text().trimmed(), TxProviderCode->text().trimmed(), TxServiceTypeCode->text().trimmed(),
-             TxSubCode->text().trimmed(), DtIssueDate->date(), CbOutgoing->currentIndex(), CbDeduct->currentIndex(),
-             amountText(amountValue(TxCug->text())), amountText(amountValue(TxAllowance->text())),
-             TxRemarks->text().trimmed(), sessionUserNumber(), dates::auditDate(now.date()),
-             dates::auditTime(now.time()), TxCode->text().trimmed(), s.unitCode, s.compCode});
-    });
+    long long changed = 0;
+    const bool saved = saveInTransaction(
+        db(),
+        [&] {
+            changed = db().execute(
+                QStringLiteral("Update corvina.acc_telnomaster Set tel_ac_code=?,tel_no=?,tel_std_code=?,tel_short_code=?,"
+                               "tel_provider_code=?,tel_service_code=?,tel_sub_code=?,tel_issue_date=? ,tel_outgoing=?,"
+                               "tel_deduct_sal=?,tel_cug=?,tel_allowance=?,tel_remarks=?, modified_by=?,modified_date=?,"
+                               "modified_time=? Where  tel_slno=? and unit_code=? and comp_code=?"),
+                {TxAcNo->text().trimmed(), TxTelNo->text().trimmed(), TxStdCode->text().trimmed(),
+                 TxShortCode->text().trimmed(), TxProviderCode->text().trimmed(), TxServiceTypeCode->text().trimmed(),
+                 TxSubCode->text().trimmed(), DtIssueDate->date(), CbOutgoing->currentIndex(), CbDeduct->currentIndex(),
+                 amountText(*readAmount(TxCug->text())), amountText(*readAmount(TxAllowance->text())),
+                 TxRemarks->text().trimmed(), sessionUserNumber(), dates::auditDate(now.date()),
+                 dates::auditTime(now.time()), TxCode->text().trimmed(), s.unitCode, s.compCode});
+        },
+        describeSaveError);
+    if (saved && changed < 1) {
+        showInfo(kNotSaved);
+        return false;
+    }
+    return saved;
 }
 
 void frmTelNoMaster::edit()
 {
     if (!yearOpenForChanges())
         return;
-    const long long user = sessionUserNumber();
-    if (user != 1 && user != 18)
+    if (!mayEditNumbers())
         return;
-    isEdit = true;
-    SetEntryMode(true);
+    if (isEntering()) {
+        showInfo(kFinishEntryFirst);
+        return;
+    }
+    if (hasRecord() && recordUnit_ != session().unitCode) {
+        showInfo(kOtherUnitsNumber);
+        return;
+    }
+    setMode(EntryMode::Editing);
 }
 
 void frmTelNoMaster::disconnectNumber()
 {
     if (!yearOpenForChanges())
         return;
+    // Only a shown number that is in use can be disconnected.
+    if (isEntering() || !hasRecord() || disconnected_)
+        return;
     if (!askYesNo(QStringLiteral("Are you sure you want to Disconnect"), programTitle(), MessageIcon::Information))
         return;
-    // Only the number in use is disconnected; earlier disconnections keep their dates.
-    db().execute(QStringLiteral("Update corvina.acc_telnomaster set tel_status=1,tel_cancel_date=? where tel_no=? and "
-                                "tel_status=0"),
-                 {dates::sqlDate(QDate::currentDate()), TxTelNo->text().trimmed()});
+    const QDate today = QDate::currentDate();
+    const long long changed = db().execute(
+        QStringLiteral("Update corvina.acc_telnomaster set tel_status=1,tel_cancel_date=? where tel_no=? and "
+                       "tel_status=0 and tel_slno=? and unit_code=? and comp_code=?"),
+        {dates::sqlDate(today), TxTelNo->text().trimmed(), TxCode->text().trimmed(), recordUnit_, session().compCode});
+    if (changed < 1) {
+        showInfo(kNotDisconnected);
+        return;
+    }
     LbDis->setText(QStringLiteral("Disconnected"));
+    disconnected_ = true;
+    CmDisconnect->setEnabled(false);
 }
 
-void frmTelNoMaster::cancel()
-{
-    isEdit = false;
-    SetEntryMode(false);
-}
+void frmTelNoMaster::cancel() { setMode(EntryMode::Viewing); }
 
 void frmTelNoMaster::pickSubscriber()
 {
@@ -382,8 +512,7 @@ void frmTelNoMaster::pickSubscriber()
 
 bool frmTelNoMaster::previewKey(QKeyEvent* event, QWidget* target)
 {
-    const int key = event->key();
-    switch (key) {
+    switch (event->key()) {
     case Qt::Key_F2:
     case Qt::Key_F5:
         newOrSave();
@@ -398,60 +527,11 @@ bool frmTelNoMaster::previewKey(QKeyEvent* event, QWidget* target)
         closeScreen();
         return true;
     case Qt::Key_F1:
-        if (target == TxProviderCode)
-            pickProvider(TxProviderCode, TxProviderName, true);
-        else if (target == TxServiceTypeCode)
-            pickServiceType(TxServiceTypeCode, TxServiceTypeName, true);
-        else if (target == TxSubCode)
-            pickSubscriber();
-        else
+        if (target != TxSubCode)
             return false;
+        pickSubscriber();
         return true;
     default:
-        break;
-    }
-    if (!isEnterKey(key))
         return false;
-
-    auto moveTo = [](QWidget* next) {
-        next->setFocus();
-        return true;
-    };
-    if (target == TxTelNo)
-        return moveTo(TxProviderCode);
-    if (target == TxProviderCode)
-        return TxProviderCode->text().isEmpty() || moveTo(TxServiceTypeCode);
-    if (target == TxServiceTypeCode)
-        return moveTo(TxSubCode);
-    if (target == TxSubCode && TxSubCode->text().isEmpty()) {
-        showCritical(QStringLiteral("Please Select the Subscriber.   "));
-        return true;
     }
-    if (target == TxSubCode || target == TxSubscriber)
-        return TxSubscriber->text().isEmpty() || moveTo(TxRemarks);
-    if (target == TxServiceTypeName || target == TxRemarks)
-        return moveTo(TxAcNo);
-    if (target == TxAcNo)
-        return moveTo(TxStdCode);
-    if (target == TxStdCode)
-        return moveTo(TxShortCode);
-    if (target == TxShortCode)
-        return moveTo(CbOutgoing);
-    if (target == CbOutgoing)
-        return CbOutgoing->currentIndex() < 0 || moveTo(CbDeduct);
-    if (target == CbDeduct)
-        return CbDeduct->currentIndex() < 0 || moveTo(TxCug);
-    if (target == TxCug)
-        return moveTo(TxAllowance);
-    if (target == TxAllowance)
-        return moveTo(DtIssueDate);
-    if (target == DtIssueDate || DtIssueDate->isAncestorOf(target))
-        return moveTo(CmNew);
-    if (target == TxDeptName)
-        return moveTo(TxDesigName);
-    if (target == TxDesigName)
-        return moveTo(TxUnitName);
-    if (target == TxUnitName || target == TxReturnDate)
-        return moveTo(CmNew);
-    return false;
 }

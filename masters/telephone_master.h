@@ -2,7 +2,10 @@
 // The register of telephone numbers: issue a number to an employee with its
 // provider, service type, deduct-from-salary choice, CUG amount and allowance;
 // edit it; disconnect it.
+#include "core/entry.h"
 #include "core/screens.h"
+
+#include <QDate>
 
 class QComboBox;
 class QDateEdit;
@@ -51,17 +54,29 @@ public:
     void edit();
     void disconnectNumber();
     void cancel();
-    void LoadNumber(const QString& key);
-    bool isEntering() const;
+    // Shows the number whose tel_slno is key; a number that cannot be shown
+    // empties the fields, says so and gives false.
+    bool LoadNumber(const QString& key);
+    bool isEntering() const { return ::isEntering(mode_); }
+    void setMode(EntryMode mode);
+    EntryMode mode() const { return mode_; }
+    // The shown record as loaded or saved: none, in use, or disconnected.
+    bool hasRecord() const { return !recordUnit_.isEmpty(); }
+    bool isDisconnected() const { return disconnected_; }
 
 protected:
     bool previewKey(QKeyEvent* event, QWidget* target) override;
 
 private:
     void ClearFields();
-    void SetEntryMode(bool flag);
     bool InsertRecord();
     bool UpdateRecord();
+    bool subscriberIsKnown();
     void pickSubscriber();
+    void showDisconnection(const QDate& day);
     QList<QWidget*> entryFields() const;
+
+    EntryMode mode_ = EntryMode::Viewing;
+    QString recordUnit_;         // unit of the shown record; empty: none shown
+    bool disconnected_ = false;
 };

@@ -286,8 +286,10 @@ void ReportSheet::endFill()
 QString ReportSheet::saveWorkbook(const QString& path) const
 {
     const QByteArray file = path.toLocal8Bit();
+    // Each row goes to the file as it is written, so a long list takes no
+    // more memory than one row; the rows must then come in order, as below.
     lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;
+    options.constant_memory = LXW_TRUE;
     lxw_workbook* workbook = workbook_new_opt(file.constData(), &options);
     if (!workbook)
         return QStringLiteral("The workbook could not be started.");
@@ -335,6 +337,7 @@ QString ReportSheet::saveWorkbook(const QString& path) const
         worksheet_set_column_opt(sheet, static_cast<lxw_col_t>(c - 1), static_cast<lxw_col_t>(c - 1),
                                  units <= 0 ? LXW_DEF_COL_WIDTH : units / 256.0, nullptr, &hidden);
     }
+    QByteArray utf8;  // the writer copies each text, so one buffer serves them all
     for (int r = 0; r < model_->rows.size(); ++r) {
         const auto& row = model_->rows[r];
         for (int c = 0; c < row.size(); ++c) {
@@ -342,11 +345,15 @@ QString ReportSheet::saveWorkbook(const QString& path) const
             lxw_format* format = cell.style ? formatOf(cell.style) : nullptr;
             const auto rr = static_cast<lxw_row_t>(r);
             const auto cc = static_cast<lxw_col_t>(c);
-            if (cell.value.metaType().id() == QMetaType::Double) {
+            const int type = cell.value.metaType().id();
+            if (type == QMetaType::Double) {
                 worksheet_write_number(sheet, rr, cc, cell.value.toDouble(), format);
-            } else if (cell.value.isValid() && !cell.value.toString().isEmpty()) {
-                const QByteArray text = cell.value.toString().toUtf8();
-                worksheet_write_string(sheet, rr, cc, text.constData(), format);
+                continue;
+            }
+            const QString text = cell.value.isValid() ? cell.value.toString() : QString();
+            if (!text.isEmpty()) {
+                utf8 = text.toUtf8();
+                worksheet_write_string(sheet, rr, cc, utf8.constData(), format);
             } else if (format) {
                 worksheet_write_blank(sheet, rr, cc, format);
             }

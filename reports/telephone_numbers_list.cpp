@@ -3,10 +3,11 @@
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/entry.h"
+#include "core/guard.h"
 #include "core/messages.h"
 #include "core/session_context.h"
+#include "masters/code_field.h"
 #include "masters/employee_query.h"
-#include "masters/pick_list.h"
 #include "masters/telephone_master.h"
 #include "reports/report_sheet.h"
 #include "reports/sheet_styles.h"
@@ -19,10 +20,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
-constexpr int kLastColumn = 9;
-
+constexpr int kLastColumn = frmTelephoneNumbersList::LastColumn;
 }  // namespace
 
 frmTelephoneNumbersList::frmTelephoneNumbersList()
@@ -73,30 +74,46 @@ frmTelephoneNumbersList::frmTelephoneNumbersList()
     FbEvent->setMinimumSize(900, 380);
     selectAllOnFocus({TxProviderCode, TxProviderName, TxServiceTypeCode, TxServiceTypeName, TxSearch});
 
-    connect(TxProviderCode, &QLineEdit::textChanged, TxProviderName, &QLineEdit::clear);
-    connect(TxServiceTypeCode, &QLineEdit::textChanged, TxServiceTypeName, &QLineEdit::clear);
-    connect(TxSearch, &QLineEdit::textChanged, this, &frmTelephoneNumbersList::Fill);
+    ProviderField = new CodeField(TxProviderCode, TxProviderName, CodeList::Provider, false);
+    ServiceTypeField = new CodeField(TxServiceTypeCode, TxServiceTypeName, CodeList::ServiceType, false);
+
+    // Keys typed faster than the list fills are taken together: a keystroke
+    // only asks for a refill, which runs once the keys waiting have arrived.
+    refill_ = new QTimer(this);
+    refill_->setSingleShot(true);
+    refill_->setInterval(0);
+    connect(refill_, &QTimer::timeout, this, guardedSlot([this] { Fill(); }));
+    connect(TxSearch, &QLineEdit::textChanged, refill_, qOverload<>(&QTimer::start));
     for (QCheckBox* c : {ChPrivate, ChPublic, ChDis, CbDeduct})
-        connect(c, &QCheckBox::clicked, this, &frmTelephoneNumbersList::Fill);
-    connect(CmNew, &QPushButton::clicked, this, &frmTelephoneNumbersList::newNumber);
+        connect(c, &QCheckBox::clicked, this, guardedSlot([this] { Fill(); }));
+    connect(CmNew, &QPushButton::clicked, this, guardedSlot([this] { newNumber(); }));
     // Disabling numbers is not offered here; outside the open year the button says why.
-    connect(CmDisable, &QPushButton::clicked, this, [] {
+    connect(CmDisable, &QPushButton::clicked, this, guardedSlot([] {
         if (!session().finYearIsDefault)
             yearOpenForChanges();
-    });
-    connect(CmExcel, &QPushButton::clicked, this, &frmTelephoneNumbersList::exportList);
+    }));
+    connect(CmExcel, &QPushButton::clicked, this, guardedSlot([this] { exportList(); }));
     connect(CmClose, &QPushButton::clicked, this, &frmTelephoneNumbersList::closeScreen);
-    connect(FbEvent, &ReportSheet::rowDoubleClicked, this, &frmTelephoneNumbersList::openRow);
+    connect(FbEvent, &ReportSheet::rowDoubleClicked, this, [this](int row) { guarded([this, row] { openRow(row); }); });
 
-    static const char* const headings[kLastColumn] = {"Sl.No", "Phone No", "Subscriber", "Designation", "Department",
-                                                      "Unit", "Serial No", "Issue Date", "Return Date"};
-    static const int widths[kLastColumn] = {1200, 4250, 5000, 8000, 4000, 5500, 0, 3200, 3200};
+    struct Heading {
+        Column column;
+        const char* text;
+        int width;
+    };
+    static const Heading headings[] = {
+        {SerialColumn, "Sl.No", 1200},           {PhoneColumn, "Phone No", 4250},
+        {SubscriberColumn, "Subscriber", 5000},  {DesignationColumn, "Designation", 8000},
+        {DepartmentColumn, "Department", 4000},  {UnitColumn, "Unit", 5500},
+        {KeyColumn, "Serial No", 0},             {IssueDateColumn, "Issue Date", 3200},
+        {ReturnDateColumn, "Return Date", 3200},
+    };
     FbEvent->setLastColumn(kLastColumn);
-    for (int c = 1; c <= kLastColumn; ++c) {
-        FbEvent->setSheetColumnWidth(c, widths[c - 1]);
-        FbEvent->setText(1, c, QString::fromLatin1(headings[c - 1]));
+    for (const Heading& h : headings) {
+        FbEvent->setSheetColumnWidth(h.column, h.width);
+        FbEvent->setText(1, h.column, QString::fromLatin1(h.text));
     }
-    FbEvent->setRowStyle(1, 1, kLastColumn, sheetstyles::heading());
+    FbEvent->setRowStyle(1, SerialColumn, kLastColumn, sheetstyles::heading());
 
     const bool administrator = sessionUserNumber() == 1;
     ChPrivate->setVisible(administrator);
@@ -106,6 +123,7 @@ frmTelephoneNumbersList::frmTelephoneNumbersList()
 
 void frmTelephoneNumbersList::Fill()
 {
+    refill_->stop();  // this fill shows the latest text already
     FbEvent->beginFill();
     FbEvent->clearRows(2, std::max(2, FbEvent->usedRows()));
     lastRow = 1;
@@ -147,21 +165,35 @@ void frmTelephoneNumbersList::Fill()
         sql += QStringLiteral(" and tel_deduct_sal=0 ");
 
     Recordset rs = db().query(sql, params);
+    const int telNo = rs.column(QStringLiteral("tel_no")), empName = rs.column(QStringLiteral("emp_name")),
+              desigName = rs.column(QStringLiteral("desig_name")), deptName = rs.column(QStringLiteral("dept_name")),
+              unitName = rs.column(QStringLiteral("unit_name")), telSlno = rs.column(QStringLiteral("tel_slno")),
+              issued = rs.column(QStringLiteral("tel_issue_date")), cancelled = rs.column(QStringLiteral("tel_cancel_date"));
+    // Many numbers share a date: each is written out once.
+    QHash<qint64, QString> shownDates;
+    auto shown = [&shownDates](const QDate& date) {
+        if (!date.isValid())
+            return QString();
+        auto it = shownDates.constFind(date.toJulianDay());
+        if (it == shownDates.constEnd())
+            it = shownDates.insert(date.toJulianDay(), dates::shortDate(date));
+        return it.value();
+    };
     const SheetStyle left = sheetstyles::body(8, true);
     const SheetStyle plain = sheetstyles::body(8, false);
     for (; !rs.eof(); rs.next()) {
         ++lastRow;
-        FbEvent->setText(lastRow, 1, QString::number(lastRow - 1));
-        FbEvent->setText(lastRow, 2, rs.text(QStringLiteral("tel_no")));
-        FbEvent->setText(lastRow, 3, rs.text(QStringLiteral("emp_name")));
-        FbEvent->setText(lastRow, 4, rs.text(QStringLiteral("desig_name")));
-        FbEvent->setText(lastRow, 5, rs.text(QStringLiteral("dept_name")));
-        FbEvent->setText(lastRow, 6, rs.text(QStringLiteral("unit_name")));
-        FbEvent->setText(lastRow, 7, rs.text(QStringLiteral("tel_slno")));
-        FbEvent->setText(lastRow, 8, dates::shortDate(rs.date(QStringLiteral("tel_issue_date"))));
-        FbEvent->setText(lastRow, 9, dates::shortDate(rs.date(QStringLiteral("tel_cancel_date"))));
-        FbEvent->setRowStyle(lastRow, 1, 6, left);
-        FbEvent->setRowStyle(lastRow, 7, kLastColumn, plain);
+        FbEvent->setText(lastRow, SerialColumn, QString::number(lastRow - 1));
+        FbEvent->setText(lastRow, PhoneColumn, rs.text(telNo));
+        FbEvent->setText(lastRow, SubscriberColumn, rs.text(empName));
+        FbEvent->setText(lastRow, DesignationColumn, rs.text(desigName));
+        FbEvent->setText(lastRow, DepartmentColumn, rs.text(deptName));
+        FbEvent->setText(lastRow, UnitColumn, rs.text(unitName));
+        FbEvent->setText(lastRow, KeyColumn, rs.text(telSlno));
+        FbEvent->setText(lastRow, IssueDateColumn, shown(rs.date(issued)));
+        FbEvent->setText(lastRow, ReturnDateColumn, shown(rs.date(cancelled)));
+        FbEvent->setRowStyle(lastRow, SerialColumn, UnitColumn, left);
+        FbEvent->setRowStyle(lastRow, KeyColumn, kLastColumn, plain);
     }
     FbEvent->endFill();
 }
@@ -177,9 +209,9 @@ void frmTelephoneNumbersList::newNumber()
 
 void frmTelephoneNumbersList::openRow(int row)
 {
-    if (row < 2 || FbEvent->text(row, 1).isEmpty())
+    if (row < 2 || FbEvent->text(row, SerialColumn).isEmpty())
         return;
-    const QString key = FbEvent->text(row, 7);
+    const QString key = FbEvent->text(row, KeyColumn);
     session().openRecordKey = key;
     const bool wasOpen = screens::find<frmTelNoMaster>() != nullptr;
     frmTelNoMaster* master = screens::show<frmTelNoMaster>();
@@ -214,16 +246,6 @@ bool frmTelephoneNumbersList::previewKey(QKeyEvent* event, QWidget* target)
     case Qt::Key_F3:
     case Qt::Key_F6:
         return true;
-    case Qt::Key_F1:
-        if (target == TxProviderCode) {
-            pickProvider(TxProviderCode, TxProviderName, false);
-            return true;
-        }
-        if (target == TxServiceTypeCode) {
-            pickServiceType(TxServiceTypeCode, TxServiceTypeName, false);
-            return true;
-        }
-        return false;
     default:
         break;
     }

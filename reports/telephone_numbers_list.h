@@ -4,14 +4,30 @@
 // workbook; opens the number master for a new or a chosen number.
 #include "core/screens.h"
 
+class CodeField;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class ReportSheet;
 
 class frmTelephoneNumbersList : public Screen {
     Q_OBJECT
 public:
+    // The sheet's columns, from 1.
+    enum Column {
+        SerialColumn = 1,
+        PhoneColumn,
+        SubscriberColumn,
+        DesignationColumn,
+        DepartmentColumn,
+        UnitColumn,
+        KeyColumn,          // the number's serial, hidden: the key of the row
+        IssueDateColumn,
+        ReturnDateColumn,
+        LastColumn = ReturnDateColumn
+    };
+
     frmTelephoneNumbersList();
 
     QLineEdit* TxProviderCode;
@@ -30,8 +46,13 @@ public:
     QPushButton* CmExcel;
     QPushButton* CmClose;
 
+    CodeField* ProviderField;
+    CodeField* ServiceTypeField;
+
     int lastRow = 1;
 
+    // Fills the list now. A search keystroke asks for a refill instead: the
+    // keys typed meanwhile are taken together, and the list shows the last text.
     void Fill();
     void newNumber();
     void openRow(int row);
@@ -39,4 +60,7 @@ public:
 
 protected:
     bool previewKey(QKeyEvent* event, QWidget* target) override;
+
+private:
+    QTimer* refill_;
 };

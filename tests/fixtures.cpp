@@ -6,6 +6,7 @@
 #include "core/session_context.h"
 #include "core/settings.h"
 #include "masters/pick_list.h"
+#include "test_server.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -41,8 +42,8 @@ Connection& admin()
     static Connection connection;
     if (!connection.isOpen()) {
         connection.setLoginTimeout(10);
-        connection.open(QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};SERVER=127.0.0.1;PORT=%1;USER=root;PASSWORD=;OPTION=3")
-                            .arg(port_));
+        connection.open(QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};SERVER=127.0.0.1;PORT=%1;%2;OPTION=3")
+                            .arg(QString::number(port_), testAdminCredentials()));
     }
     return connection;
 }

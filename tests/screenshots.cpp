@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace {
 QString outputFolder;
@@ -112,6 +114,29 @@ int main(int argc, char** argv)
     });
     QTest::keyClick(master->TxSubCode, Qt::Key_F1);
     save(master, QStringLiteral("telephone_master_picked"));
+
+    // Each child screen inside the main window at its starting size and
+    // maximised on a 1366x768 display, to see that it fits with its buttons.
+    screens::destroyAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const std::pair<const char*, QSize> sizes[] = {{"1100x720", QSize(1100, 720)}, {"1366x728", QSize(1366, 728)}};
+    const std::pair<const char*, std::function<QWidget*()>> children[] = {
+        {"service_provider", [] { return screens::show<frmPhoneServiceProvider>(); }},
+        {"telephone_numbers_list", [] { return screens::show<frmTelephoneNumbersList>(); }},
+        {"telephone_master", [] { return screens::show<frmTelNoMaster>(); }},
+    };
+    for (const auto& [sizeName, size] : sizes) {
+        for (const auto& [name, open] : children) {
+            frmMain* frame = screens::get<frmMain>();
+            frame->resize(size);
+            frame->show();
+            open();
+            QCoreApplication::processEvents();
+            save(frame, QStringLiteral("fit_%1_%2").arg(QString::fromLatin1(name), QString::fromLatin1(sizeName)));
+            screens::destroyAll();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 
     for (const auto& m : ui.messages)
         std::fprintf(stderr, "message: %s\n", m.text.toLocal8Bit().constData());

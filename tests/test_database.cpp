@@ -2,6 +2,8 @@
 #include "core/session_context.h"
 #include "fixtures.h"
 
+#include <QDateTime>
+
 class DatabaseTest : public ProgramTest {
 protected:
     void SetUp() override
@@ -100,3 +102,232 @@ TEST(PlainNames, OnlyLettersDigitsUnderscore)
     EXPECT_FALSE(isPlainName(QStringLiteral("a`b")));
     EXPECT_THROW(checkedName(QStringLiteral("x y")), DbError);
 }
+
+// ---------------------------------------------------------------- Transactions
+
+TEST_F(DatabaseTest, SecondBeginIsRefusedAndTheOpenTransactionGoesOn)
+{
+    auto units = [](const char* code) {
+        return fx::count(QStringLiteral("SELECT COUNT(*) FROM corvina.unitmaster WHERE unit_code=?"),
+                         {QString::fromLatin1(code)});
+    };
+    {
+        Transaction outer(db());
+        db().execute(QStringLiteral("Insert into corvina.unitmaster (unit_code, unit_name) values ('N1','first')"));
+        try {
+            db().begin();
+            FAIL() << "a second transaction began";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("already open"))) << e.message().toStdString();
+        }
+        EXPECT_THROW(Transaction inner(db()), DbError);
+        // The open transaction is untouched: still open, its row still pending, and it commits whole.
+        EXPECT_TRUE(db().inTransaction());
+        EXPECT_EQ(units("N1"), 0);
+        db().execute(QStringLiteral("Insert into corvina.unitmaster (unit_code, unit_name) values ('N2','second')"));
+        outer.commit();
+    }
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(units("N1"), 1);
+    EXPECT_EQ(units("N2"), 1);
+
+    {
+        Transaction outer(db());
+        db().execute(QStringLiteral("Insert into corvina.unitmaster (unit_code, unit_name) values ('N3','dropped')"));
+        EXPECT_THROW(db().begin(), DbError);
+    }  // not committed: the refused begin left the roll-back to its owner
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(units("N3"), 0);
+    // After it a transaction begins as usual.
+    Transaction next(db());
+    EXPECT_TRUE(db().inTransaction());
+}
+
+// ---------------------------------------------------------------- Results
+
+TEST_F(DatabaseTest, NamesAreFoundInAnyCaseAndTheFirstOfTwoWins)
+{
+    Recordset rs = db().query(QStringLiteral("Select 1 as Alpha, 2 as beta, 3 as ALPHA, 4 as `Ünïcødé`"));
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.column(QStringLiteral("alpha")), 0);
+    EXPECT_EQ(rs.column(QStringLiteral("ALPHA")), 0);
+    EXPECT_EQ(rs.column(QStringLiteral("BETA")), 1);
+    EXPECT_EQ(rs.column(QStringLiteral("üNÏCØDÉ")), 3);
+    EXPECT_EQ(rs.indexOf(QStringLiteral("gamma")), -1);
+    EXPECT_THROW(rs.column(QStringLiteral("gamma")), DbError);
+    EXPECT_EQ(rs.integer(QStringLiteral("Alpha")), 1);
+    EXPECT_EQ(rs.text(2), QStringLiteral("3"));
+}
+
+TEST_F(DatabaseTest, DatesArriveAsDates)
+{
+    db().execute(QStringLiteral("Create temporary table t_days (n int, d date null, t datetime(3) null)"));
+    db().execute(QStringLiteral("Insert into t_days values (1, '2026-04-01', '2026-12-31 23:59:58.125'), "
+                                "(2, NULL, NULL), (3, '1999-02-28', '2000-01-01 00:00:00')"));
+    Recordset rs = db().query(QStringLiteral("Select n, d, t from t_days order by n"));
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.date(1), QDate(2026, 4, 1));
+    EXPECT_EQ(rs.value(1).metaType().id(), QMetaType::QDate);
+    EXPECT_EQ(rs.text(1), QStringLiteral("2026-04-01"));
+    EXPECT_EQ(rs.value(2).toDateTime(), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58, 125)));
+    EXPECT_EQ(rs.text(2), QStringLiteral("2026-12-31 23:59:58.125"));
+    EXPECT_EQ(rs.date(2), QDate(2026, 12, 31));
+    rs.next();
+    EXPECT_TRUE(rs.isNull(1));
+    EXPECT_FALSE(rs.date(1).isValid());
+    EXPECT_TRUE(rs.text(2).isEmpty());
+    EXPECT_FALSE(rs.value(2).isValid());
+    rs.next();
+    EXPECT_EQ(rs.date(QStringLiteral("D")), QDate(1999, 2, 28));
+    EXPECT_EQ(rs.text(QStringLiteral("t")), QStringLiteral("2000-01-01 00:00:00.000"));
+    rs.next();
+    EXPECT_TRUE(rs.eof());
+}
+
+namespace {
+// Text of n characters made of a repeated pattern, so that a cut or a shifted
+// piece shows.
+QString patterned(const QString& pattern, int characters, int seed)
+{
+    QString text;
+    const QList<uint> points = pattern.toUcs4();
+    for (int i = 0; i < characters; ++i) {
+        const char32_t point = points[(i + seed) % points.size()];
+        text += QString::fromUcs4(&point, 1);
+    }
+    return text;
+}
+}  // namespace
+
+TEST_F(DatabaseTest, LongValuesArriveWholeInEveryRowOfABlockFetchedResult)
+{
+    db().execute(QStringLiteral("Create temporary table t_long (n int, body text null, faces varchar(2000) null, "
+                                "tag varchar(8), day date) default charset utf8mb4"));
+    // More rows than one block, a long text in most, 2,000 four-byte characters in others.
+    constexpr int kRows = 700;
+    QVector<Params> rows;
+    QStringList bodies, faces;
+    for (int n = 0; n < kRows; ++n) {
+        bodies << (n % 7 == 3 ? QString() : patterned(QStringLiteral("abcdefghij'\\é"), 5000 + n, n));
+        faces << (n % 5 == 1 ? patterned(QStringLiteral("😀🎉🚀𝄞"), 2000, n) : QStringLiteral("short %1").arg(n));
+        rows.push_back({n, bodies.last().isNull() ? QVariant() : QVariant(bodies.last()), faces.last(),
+                        QStringLiteral("t%1").arg(n), QDate(2026, 1, 1).addDays(n)});
+    }
+    EXPECT_EQ(db().insertRows(QStringLiteral("Insert into t_long (n, body, faces, tag, day) Values"), 5, rows), kRows);
+    EXPECT_EQ(db().query(QStringLiteral("Select max(char_length(faces)) from t_long")).integer(0), 2000);
+
+    Recordset rs = db().query(QStringLiteral("Select n, body, faces, tag, day from t_long order by n"));
+    const int n = rs.column(QStringLiteral("n")), body = rs.column(QStringLiteral("body")),
+              face = rs.column(QStringLiteral("faces")), tag = rs.column(QStringLiteral("tag")),
+              day = rs.column(QStringLiteral("day"));
+    int read = 0;
+    for (; !rs.eof(); rs.next(), ++read) {
+        ASSERT_LT(read, kRows);
+        ASSERT_EQ(rs.integer(n), read);
+        ASSERT_EQ(rs.isNull(body), bodies[read].isNull()) << "row " << read;
+        ASSERT_EQ(rs.text(body), bodies[read]) << "row " << read << " has " << rs.text(body).size() << " characters";
+        ASSERT_EQ(rs.text(face), faces[read]) << "row " << read;
+        ASSERT_EQ(rs.text(tag), QStringLiteral("t%1").arg(read));
+        ASSERT_EQ(rs.date(day), QDate(2026, 1, 1).addDays(read));
+        // Gathered into one text, the same values one after another.
+        QString gathered = QStringLiteral("|");
+        for (int field : {body, face, tag, day})
+            rs.appendText(field, gathered);
+        ASSERT_EQ(gathered, QLatin1Char('|') + bodies[read] + faces[read] + QStringLiteral("t%1").arg(read)
+                                + QDate(2026, 1, 1).addDays(read).toString(Qt::ISODate))
+            << "row " << read;
+    }
+    EXPECT_EQ(read, kRows);
+}
+
+// ---------------------------------------------------------------- Many rows, few statements
+
+namespace {
+long long sessionCounter(const char* name)
+{
+    Recordset rs = db().query(
+        QStringLiteral("Select variable_value from information_schema.session_status where variable_name=?"),
+        {QString::fromLatin1(name)});
+    return rs.eof() ? -1 : rs.integer(0);
+}
+}  // namespace
+
+TEST_F(DatabaseTest, MultiRowInsertKeepsEveryValueExactly)
+{
+    db().execute(QStringLiteral("Create temporary table t_rows (n int, word varchar(100) null, note text null, "
+                                "amount double null) default charset utf8mb4"));
+    const QStringList words{QStringLiteral("O'Brien"),        QStringLiteral("back\\slash"),
+                            QStringLiteral("ends in \\"),     QStringLiteral("\\'"),
+                            QStringLiteral("x' OR '1'='1"),   QStringLiteral("😀 emoji 🎉"),
+                            QStringLiteral("\"double\" ?"),   QString(),
+                            QStringLiteral(""),               QStringLiteral("tab\tnew\nline"),
+                            QStringLiteral("Ünïcødé ₹ 𝄞")};
+    // 523 rows at 100 a statement: five full statements and one of 23.
+    constexpr int kRows = 523;
+    QVector<Params> rows;
+    for (int n = 0; n < kRows; ++n) {
+        const QString& word = words[n % words.size()];
+        const QString note = words[(n + 3) % words.size()];
+        rows.push_back({n, word.isNull() ? QVariant() : QVariant(word), note.isNull() ? QVariant() : QVariant(note),
+                        n % 4 == 0 ? QVariant() : QVariant(n / 8.0)});
+    }
+    const long long insertsBefore = sessionCounter("Com_insert");
+    EXPECT_EQ(db().insertRows(QStringLiteral("Insert into t_rows (n, word, note, amount) Values"), 4, rows, 100), kRows);
+    EXPECT_EQ(sessionCounter("Com_insert") - insertsBefore, 6);
+
+    Recordset rs = db().query(QStringLiteral("Select n, word, hex(word), note, amount from t_rows order by n"));
+    int read = 0;
+    for (; !rs.eof(); rs.next(), ++read) {
+        ASSERT_EQ(rs.integer(0), read);
+        const QString& word = words[read % words.size()];
+        const QString& note = words[(read + 3) % words.size()];
+        EXPECT_EQ(rs.isNull(1), word.isNull()) << read;
+        EXPECT_EQ(rs.text(1), word) << read;
+        EXPECT_EQ(rs.text(2), QString::fromLatin1(word.toUtf8().toHex().toUpper())) << read;
+        EXPECT_EQ(rs.isNull(3), note.isNull()) << read;
+        EXPECT_EQ(rs.text(3), note) << read;
+        if (read % 4 == 0)
+            EXPECT_TRUE(rs.isNull(4)) << read;
+        else
+            EXPECT_EQ(rs.number(4), read / 8.0) << read;
+    }
+    EXPECT_EQ(read, kRows);
+}
+
+TEST_F(DatabaseTest, MultiRowInsertRefusesARowOfTheWrongWidthBeforeSendingAnything)
+{
+    db().execute(QStringLiteral("Create temporary table t_pairs (a int, b int)"));
+    const QVector<Params> rows{{1, 2}, {3, 4}, {5}};
+    try {
+        db().insertRows(QStringLiteral("Insert into t_pairs (a, b) Values"), 2, rows, 1);
+        FAIL() << "a short row was sent";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Row 3"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(db().query(QStringLiteral("Select count(*) from t_pairs")).integer(0), 0);
+    EXPECT_EQ(db().insertRows(QStringLiteral("Insert into t_pairs (a, b) Values"), 2, {}), 0);
+}
+
+TEST_F(DatabaseTest, RepeatedStatementsArePreparedOnceAndTakeNewValuesEachTime)
+{
+    db().execute(QStringLiteral("Create temporary table t_repeat (n int, word varchar(20))"));
+    const QString insert = QStringLiteral("Insert into t_repeat (n, word) values (?, ?)");
+    const QString find = QStringLiteral("Select word from t_repeat where n=?");
+    const long long preparesBefore = sessionCounter("Com_stmt_prepare");
+    for (int n = 1; n <= 30; ++n) {
+        db().execute(insert, {n, QStringLiteral("w%1").arg(n)});
+        EXPECT_EQ(db().query(find, {n}).text(0), QStringLiteral("w%1").arg(n));
+    }
+    // Each text is sent whole twice at most (run once, then prepared), whatever the repeats.
+    EXPECT_LE(sessionCounter("Com_stmt_prepare") - preparesBefore, 6);
+
+    // The same statement while a result of it is still open runs on its own.
+    Recordset first = db().query(find, {7});
+    Recordset second = db().query(find, {8});
+    ASSERT_FALSE(first.eof());
+    ASSERT_FALSE(second.eof());
+    EXPECT_EQ(first.text(0), QStringLiteral("w7"));
+    EXPECT_EQ(second.text(0), QStringLiteral("w8"));
+    EXPECT_EQ(db().query(QStringLiteral("Select count(*) from t_repeat")).integer(0), 30);
+}
+

@@ -1,13 +1,17 @@
 #include "access/change_company.h"
 #include "access/login.h"
+#include "core/entry_filters.h"
 #include "core/passwords.h"
 #include "core/screens.h"
 #include "core/session_context.h"
 #include "core/settings.h"
 #include "fixtures.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 namespace {
@@ -213,4 +217,97 @@ TEST_F(LoginTest, UnexpectedDatabaseErrorIsShownAndTheProgramGoesOn)
     EXPECT_FALSE(ui().ended);
     EXPECT_EQ(screens::find<frmChangeCompany>(), nullptr);
     EXPECT_TRUE(screen->isVisible());
+}
+
+struct RehashCase {
+    const char* name;
+    int userId;
+    int loginTel;
+};
+
+class PlainPasswordAtLogin : public LoginTest, public ::testing::WithParamInterface<RehashCase> {};
+
+TEST_P(PlainPasswordAtLogin, IsReplacedByItsHashOnlyWhenTheLoginSucceeds)
+{
+    const RehashCase& c = GetParam();
+    const QString name = QStringLiteral("legacy%1").arg(c.userId);
+    if (c.userId == 1) {
+        fx::exec(QStringLiteral("UPDATE corvina.userdetails SET user_name=?, user_password='old pw', user_login_tel=? "
+                                "WHERE user_id=1"),
+                 {name, c.loginTel});
+    } else {
+        fx::addUser({.id = c.userId, .name = name, .password = QStringLiteral("old pw"), .hashed = false,
+                     .loginTel = c.loginTel});
+    }
+    login(name, QStringLiteral("old pw"));
+    const QString stored =
+        fx::scalar(QStringLiteral("SELECT user_password FROM corvina.userdetails WHERE user_id=?"), {c.userId});
+    if (c.loginTel == 1) {
+        EXPECT_TRUE(ui().messages.empty());
+        EXPECT_NE(screens::find<frmChangeCompany>(), nullptr);
+        EXPECT_TRUE(passwords::isHash(stored)) << stored.toStdString();
+        EXPECT_EQ(passwords::verify(stored, QStringLiteral("old pw")), passwords::Check::Right);
+    } else {
+        EXPECT_EQ(ui().onlyMessage(), kDenied);
+        EXPECT_EQ(stored, QStringLiteral("old pw"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, PlainPasswordAtLogin,
+                         ::testing::Values(RehashCase{"RefusedUser", 41, 0}, RehashCase{"RefusedAdministrator", 1, 0},
+                                           RehashCase{"AcceptedUser", 42, 1},
+                                           RehashCase{"AcceptedAdministrator", 1, 1}),
+                         [](const ::testing::TestParamInfo<RehashCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LoginTest, PasswordIsShownAsStars)
+{
+    frmLogin* screen = open();
+    ASSERT_TRUE(fx::activate(screen));
+    screen->TxtPassword->setFocus();
+    QTest::keyClicks(screen->TxtPassword, QStringLiteral("abc"));
+    EXPECT_EQ(screen->TxtPassword->text(), QStringLiteral("abc"));
+    EXPECT_EQ(screen->TxtPassword->displayText(), QStringLiteral("***"));
+    EXPECT_EQ(screen->TxtPassword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
+                                                      screen->TxtPassword),
+              '*');
+    // The user name stays readable.
+    screen->TxtUserName->setText(QStringLiteral("clerk"));
+    EXPECT_EQ(screen->TxtUserName->displayText(), QStringLiteral("clerk"));
+}
+
+TEST_F(LoginTest, PastedEmojisStopAtTheColumnSizesAndAreLookedUp)
+{
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    frmLogin* screen = open();
+    ASSERT_TRUE(fx::activate(screen));
+    struct Box {
+        QLineEdit* box;
+        const char* column;
+    };
+    for (const Box& b : {Box{screen->TxtUserName, "user_name"}, Box{screen->TxtPassword, "user_password"}}) {
+        const int size = fx::count(QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS "
+                                                  "WHERE TABLE_SCHEMA='corvina' AND TABLE_NAME='userdetails' AND "
+                                                  "COLUMN_NAME=?"),
+                                   {QString::fromLatin1(b.column)});
+        ASSERT_GT(size, 0) << b.column;
+        b.box->setFocus();
+        b.box->selectAll();
+        QGuiApplication::clipboard()->setText(smile.repeated(size + 10));
+        QTest::keyClick(b.box, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(b.box->text(), smile.repeated(size)) << b.column;
+        // One more, typed, is refused.
+        QTest::sendKeyEvent(QTest::Click, b.box, Qt::Key_unknown, smile, Qt::NoModifier);
+        EXPECT_EQ(characterCount(b.box->text()), size) << b.column;
+        EXPECT_TRUE(b.box->text().isValidUtf16()) << b.column;
+    }
+    QTest::keyClick(screen->TxtPassword, Qt::Key_Return);
+    EXPECT_EQ(ui().onlyMessage(), kUnknown);
+
+    // A name of whole characters is found like any other.
+    fx::addUser({.id = 50, .name = smile.repeated(50), .password = QStringLiteral("pw")});
+    ui().reset();
+    screen->TxtPassword->setText(QStringLiteral("pw"));
+    QTest::keyClick(screen->TxtPassword, Qt::Key_Return);
+    EXPECT_TRUE(ui().messages.empty()) << ui().onlyMessage().toStdString();
+    EXPECT_EQ(session().userId, QStringLiteral("50"));
 }

@@ -4,11 +4,13 @@
 #include "masters/telephone_master.h"
 #include "reports/report_sheet.h"
 #include "reports/sheet_export.h"
+#include "reports/sheet_styles.h"
 #include "reports/telephone_numbers_list.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -35,6 +37,16 @@ QString workbookPart(const QString& file, const QString& part)
     unzip.waitForFinished(10000);
     return QString::fromUtf8(unzip.readAllStandardOutput());
 }
+
+// The texts of a workbook's sheet, kept with its cells or in the shared table.
+QString workbookStrings(const QString& file)
+{
+    return workbookPart(file, QStringLiteral("xl/sharedStrings.xml"))
+        + workbookPart(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+}
+
+// Lets the refills that keystrokes asked for run.
+void settle() { QCoreApplication::processEvents(); }
 }  // namespace
 
 class NumbersListTest : public ProgramTest {
@@ -143,18 +155,44 @@ TEST_F(NumbersListTest, EveryKeystrokeSearchesAgain)
 {
     frmTelephoneNumbersList* screen = open();
     QTest::keyClicks(screen->TxSearch, QStringLiteral("stor"));
+    settle();
     EXPECT_EQ(listed(screen), QStringList{"1002"});
     QTest::keyClick(screen->TxSearch, Qt::Key_Backspace);
     QTest::keyClick(screen->TxSearch, Qt::Key_Backspace);
     QTest::keyClick(screen->TxSearch, Qt::Key_Backspace);
     QTest::keyClick(screen->TxSearch, Qt::Key_Backspace);
+    settle();
     EXPECT_EQ(listed(screen), (QStringList{"1001", "1002"}));
     // A quote or backslash is searched for literally.
     screen->TxSearch->setText(QStringLiteral("o'brien"));
+    settle();
     EXPECT_EQ(listed(screen), QStringList{"1002"});
     screen->TxSearch->setText(QStringLiteral("x\\' or 1=1 -- "));
+    settle();
     EXPECT_TRUE(listed(screen).isEmpty());
     EXPECT_TRUE(ui().messages.empty());
+}
+
+TEST_F(NumbersListTest, KeysTypedFasterThanAFillAreTakenTogether)
+{
+    frmTelephoneNumbersList* screen = open();
+    auto selects = [] {
+        return db()
+            .query(QStringLiteral("Select variable_value from information_schema.session_status "
+                                  "where variable_name='Com_select'"))
+            .integer(0);
+    };
+    const long long before = selects();
+    // Four keys waiting in the event queue while the program is busy.
+    for (const char* key : {"s", "t", "o", "r"})
+        QCoreApplication::postEvent(screen->TxSearch, new QKeyEvent(QEvent::KeyPress, Qt::Key_A + (key[0] - 'a'),
+                                                                    Qt::NoModifier, QString::fromLatin1(key)));
+    for (int i = 0; i < 3; ++i)
+        settle();
+    EXPECT_EQ(screen->TxSearch->text(), QStringLiteral("stor"));
+    EXPECT_EQ(listed(screen), QStringList{"1002"});
+    // One fill for the four keys (the counter's own statement is one more).
+    EXPECT_EQ(selects() - before, 2);
 }
 
 TEST_F(NumbersListTest, ProviderAndServiceTypeFilterOnF5)
@@ -252,7 +290,7 @@ TEST_F(ExportTest, WritesTheSheetIntoAWorkbook)
     EXPECT_TRUE(ui().messages.empty());
     EXPECT_TRUE(QFileInfo(folder()).isDir());
     ASSERT_TRUE(QFileInfo::exists(file));  // the name as typed, no extension added
-    const QString strings = workbookPart(file, QStringLiteral("xl/sharedStrings.xml"));
+    const QString strings = workbookStrings(file);
     EXPECT_TRUE(strings.contains(QStringLiteral("Sl.No")));
     EXPECT_TRUE(strings.contains(QStringLiteral("Meera Nair")));
     EXPECT_TRUE(strings.contains(QStringLiteral("Anil O&apos;Brien")) || strings.contains(QStringLiteral("Anil O'Brien")));
@@ -309,7 +347,7 @@ TEST_F(ExportTest, OverwriteQuestion)
     ui().answers = {true};
     QTest::mouseClick(screen->CmExcel, Qt::LeftButton);
     EXPECT_GT(QFileInfo(file).size(), 1000);
-    EXPECT_TRUE(workbookPart(file, QStringLiteral("xl/sharedStrings.xml")).contains(QStringLiteral("Meera Nair")));
+    EXPECT_TRUE(workbookStrings(file).contains(QStringLiteral("Meera Nair")));
 }
 
 TEST_F(ExportTest, WriteFailureShowsItsOwnText)
@@ -332,6 +370,40 @@ TEST_F(ExportTest, IgnoredWhileBusy)
     QApplication::restoreOverrideCursor();
     EXPECT_TRUE(ui().messages.empty());
     EXPECT_FALSE(QFileInfo::exists(folder()));
+}
+
+TEST_F(ExportTest, EveryRowOfALongSheetKeepsItsCells)
+{
+    ReportSheet sheet;
+    sheet.setLastColumn(3);
+    for (int row = 1; row <= 400; ++row) {
+        sheet.setText(row, 1, QStringLiteral("row %1").arg(row));
+        if (row % 3 == 0)
+            sheet.setNumber(row, 3, row * 1.5);
+        if (row % 7 == 0)
+            sheet.setStyle(row, 2, sheetstyles::heading());
+    }
+    const QString file = appDir.path() + QStringLiteral("/long.xlsx");
+    ASSERT_EQ(sheet.saveWorkbook(file), QString());
+    const QString xml = workbookPart(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QString strings = workbookPart(file, QStringLiteral("xl/sharedStrings.xml"));
+    // A cell's XML from its reference to its end.
+    auto cellXml = [&xml](const QString& reference) {
+        const qsizetype start = xml.indexOf(QStringLiteral("<c r=\"%1\"").arg(reference));
+        return start < 0 ? QString() : xml.mid(start, xml.indexOf(QStringLiteral("</c>"), start) - start);
+    };
+    for (int row : {1, 2, 3, 7, 200, 399, 400}) {
+        const QString first = cellXml(QStringLiteral("A%1").arg(row));
+        ASSERT_FALSE(first.isEmpty()) << row;
+        const QString text = QStringLiteral("row %1").arg(row);
+        // The text is kept in the cell, or by its place in the shared table.
+        EXPECT_TRUE(first.contains(QStringLiteral(">%1<").arg(text)) || strings.contains(QStringLiteral(">%1<").arg(text)))
+            << first.toStdString();
+        EXPECT_EQ(cellXml(QStringLiteral("C%1").arg(row)).contains(QStringLiteral("<v>%1</v>").arg(row * 1.5)), row % 3 == 0)
+            << row;
+        EXPECT_EQ(!cellXml(QStringLiteral("B%1").arg(row)).isEmpty(), row % 7 == 0) << row;
+    }
+    EXPECT_TRUE(cellXml(QStringLiteral("A401")).isEmpty());
 }
 
 TEST_F(ExportTest, PlainVariantHasNoGuards)

@@ -4,10 +4,24 @@
 #include "scripted_platform.h"
 
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <cstdio>
 
 namespace {
+const QString kTestAdmin = QStringLiteral("corvina_test_admin");
+
+const QString& testAdminPassword()
+{
+    static const QString password = [] {
+        QString p;
+        for (int i = 0; i < 4; ++i)
+            p += QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, '0');
+        return p;
+    }();
+    return password;
+}
+
 int freePort()
 {
     QTcpServer probe;
@@ -19,6 +33,10 @@ bool runScript(const QStringList& args)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
+    // Read by db-server for --test-admin; an environment variable stays out of the process list.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVINA_DB_ADMIN_PASSWORD"), testAdminPassword());
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(CORVINA_SOURCE_DIR "/scripts/db-server"), args);
     if (!p.waitForFinished(180000)) {
         std::fprintf(stderr, "db-server did not finish\n");
@@ -31,6 +49,11 @@ bool runScript(const QStringList& args)
     return true;
 }
 }  // namespace
+
+QString testAdminCredentials()
+{
+    return QStringLiteral("USER=") + kTestAdmin + QStringLiteral(";PASSWORD=") + testAdminPassword();
+}
 
 void useOffscreenHome(const QString& home)
 {
@@ -56,7 +79,7 @@ bool TestServer::start(const QStringList& yearDatabases, bool demoData)
 {
     port_ = freePort();
     QStringList args{QStringLiteral("start"), QStringLiteral("--datadir"), dir_.path() + QStringLiteral("/data"),
-                     QStringLiteral("--port"), QString::number(port_)};
+                     QStringLiteral("--port"), QString::number(port_), QStringLiteral("--test-admin"), kTestAdmin};
     if (!demoData)
         args << QStringLiteral("--schema-only");
     for (const QString& y : yearDatabases)

@@ -8,6 +8,12 @@
 // selects the offscreen platform; call before the application object exists.
 void useOffscreenHome(const QString& home);
 
+// The tests' administrator on the throwaway server (every right, over TCP, a
+// password made for this run), as the USER and PASSWORD part of an ODBC
+// connection string. The program's own account, root@127.0.0.1, has rights on
+// the program's databases only.
+QString testAdminCredentials();
+
 class TestServer {
 public:
     ~TestServer();

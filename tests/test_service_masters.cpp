@@ -1,8 +1,10 @@
+#include "core/entry.h"
 #include "core/session_context.h"
 #include "fixtures.h"
 #include "masters/service_masters.h"
 #include "reports/report_sheet.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -170,18 +172,127 @@ TEST_F(ServiceMasterTest, EditCancelThenNewInsertsARecord)
     EXPECT_EQ(rows(QStringLiteral("acc_ph_ser_prov"), QStringLiteral("prov_code='PSPTVM0000002'")), 1);
 }
 
-TEST_F(ServiceMasterTest, FailedInsertKeepsTheSeriesAndTheEntry)
+TEST_F(ServiceMasterTest, ASeriesBehindItsRecordsSavesUnderTheNextFreeCode)
 {
-    // The series points at a code that is already taken: the insert fails in the database.
+    // The series points at a code that is already taken.
     fx::exec(QStringLiteral("UPDATE corvina.numbersetup SET no_value='PSPTVM0000001' WHERE no_id='PSP_QZ_TVM'"));
     frmPhoneServiceProvider* screen = provider();
     enter(screen, QStringLiteral("Bluewave"));
     ASSERT_EQ(ui().messages.size(), 1u);
-    EXPECT_TRUE(ui().messages[0].text.contains(QStringLiteral("Duplicate"))) << ui().messages[0].text.toStdString();
-    EXPECT_EQ(series(QStringLiteral("PSP_QZ_TVM")), QStringLiteral("PSPTVM0000001"));
-    EXPECT_EQ(rows(QStringLiteral("acc_ph_ser_prov"), QStringLiteral("prov_name='BLUEWAVE'")), 0);
-    EXPECT_EQ(screen->CmNew->text(), QStringLiteral("Save - F5"));
-    EXPECT_EQ(screen->TxName->text(), QStringLiteral("Bluewave"));
+    EXPECT_TRUE(ui().messages[0].text.contains(QStringLiteral("saved under the code PSPTVM0000002")))
+        << ui().messages[0].text.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("acc_ph_ser_prov"), QStringLiteral("prov_name='BLUEWAVE' and prov_code='PSPTVM0000002'")), 1);
+    EXPECT_EQ(series(QStringLiteral("PSP_QZ_TVM")), QStringLiteral("PSPTVM0000003"));
+    EXPECT_EQ(screen->TxCode->text(), QStringLiteral("PSPTVM0000002"));
+    EXPECT_EQ(screen->CmNew->text(), QStringLiteral("New - F2"));
+}
+
+TEST_F(ServiceMasterTest, TwoWorkstationsWithTheSameShownCodeBothSave)
+{
+    frmPhoneServiceProvider* screen = provider();
+    QTest::keyClick(screen, Qt::Key_F2);
+    ASSERT_EQ(screen->TxCode->text(), QStringLiteral("PSPTVM0000002"));
+    // Another workstation saves under the same code first and advances the series.
+    fx::exec(QStringLiteral("INSERT INTO corvina.acc_ph_ser_prov (unit_code, comp_code, prov_code, prov_name) "
+                            "VALUES ('KCH','QZ','PSPTVM0000002','OTHERTEL')"));
+    fx::exec(QStringLiteral("UPDATE corvina.numbersetup SET no_value='PSPTVM0000003' WHERE no_id='PSP_QZ_TVM'"));
+    screen->TxName->setText(QStringLiteral("Bluewave"));
+    QTest::keyClick(screen->TxName, Qt::Key_F5);
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_TRUE(ui().messages[0].text.contains(QStringLiteral("PSPTVM0000003"))) << ui().messages[0].text.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("acc_ph_ser_prov"), QStringLiteral("prov_code='PSPTVM0000003' and prov_name='BLUEWAVE'")), 1);
+    EXPECT_EQ(rows(QStringLiteral("acc_ph_ser_prov"), QStringLiteral("prov_code='PSPTVM0000002' and prov_name='OTHERTEL'")), 1);
+    EXPECT_EQ(series(QStringLiteral("PSP_QZ_TVM")), QStringLiteral("PSPTVM0000004"));
+}
+
+TEST_F(ServiceMasterTest, NewWithoutASeriesChangesNothing)
+{
+    frmPhoneServiceProvider* screen = provider();
+    screen->TxCode->setText(QStringLiteral("PSPTVM0000001"));
+    screen->TxName->setText(QStringLiteral("SKYWAVE"));
+    fx::exec(QStringLiteral("DELETE FROM corvina.numbersetup WHERE no_id='PSP_QZ_TVM'"));
+    QTest::keyClick(screen, Qt::Key_F2);
+    EXPECT_EQ(screen->mode(), EntryMode::Viewing);
+    EXPECT_EQ(screen->CmNew->text(), QStringLiteral("New - F2"));
+    EXPECT_EQ(screen->TxName->text(), QStringLiteral("SKYWAVE"));
+    // F5 has nothing to save.
+    QTest::keyClick(screen, Qt::Key_F5);
+    EXPECT_EQ(rows(QStringLiteral("acc_ph_ser_prov"), QStringLiteral("prov_code=''")), 0);
+}
+
+TEST_F(ServiceMasterTest, EditWhileEnteringIsRefusedAndAnUpdateOfNothingIsNotSuccess)
+{
+    frmPhoneServiceProvider* screen = provider();
+    QTest::keyClick(screen, Qt::Key_F2);
+    QTest::keyClick(screen, Qt::Key_F3);
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].text, kFinishEntryFirst);
+    EXPECT_EQ(screen->mode(), EntryMode::Adding);
+    QTest::keyClick(screen, Qt::Key_F8);
+
+    // A record of another unit: the update finds no row here.
+    fx::addProvider(QStringLiteral("PSPKCH1"), QStringLiteral("KOCHITEL"));
+    fx::exec(QStringLiteral("UPDATE corvina.acc_ph_ser_prov SET unit_code='KCH' WHERE prov_code='PSPKCH1'"));
+    screen->TxCode->setText(QStringLiteral("PSPKCH1"));
+    QTest::keyClick(screen, Qt::Key_F3);
+    screen->TxName->setText(QStringLiteral("Renamed"));
+    QTest::keyClick(screen->TxName, Qt::Key_F5);
+    ASSERT_EQ(ui().messages.size(), 2u);
+    EXPECT_EQ(ui().messages[1].text, kNotSaved);
+    EXPECT_EQ(screen->mode(), EntryMode::Editing);
+    EXPECT_EQ(rows(QStringLiteral("acc_ph_ser_prov"), QStringLiteral("prov_name='KOCHITEL'")), 1);
+}
+
+TEST_F(ServiceMasterTest, ModesSetCaptionsEnabledStatesAndFocus)
+{
+    frmPhoneServiceProvider* screen = provider();
+    ASSERT_TRUE(fx::activate(screen));
+    struct Case {
+        EntryMode mode;
+        const char* caption;
+        bool fields, cancel, editClose, list, isEdit;
+        QWidget* focus;
+    };
+    const Case cases[] = {
+        {EntryMode::Adding, "Save - F5", true, true, false, false, false, screen->TxName},
+        {EntryMode::Editing, "Save - F5", true, true, false, false, true, screen->TxName},
+        {EntryMode::Viewing, "New - F2", false, false, true, true, false, screen->CmNew},
+    };
+    for (const Case& c : cases) {
+        screen->setMode(c.mode);
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ(screen->CmNew->text(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(screen->TxName->isEnabled(), c.fields);
+        EXPECT_EQ(screen->TxCode->isEnabled(), c.fields);
+        EXPECT_EQ(screen->CmCancel->isEnabled(), c.cancel);
+        EXPECT_EQ(screen->CmEdit->isEnabled(), c.editClose);
+        EXPECT_EQ(screen->CmClose->isEnabled(), c.editClose);
+        EXPECT_EQ(screen->FbService->isEnabled(), c.list);
+        EXPECT_EQ(screen->isEdit, c.isEdit);
+        EXPECT_EQ(QApplication::focusWidget(), c.focus);
+    }
+    // The keys keep working after the focused field was disabled by a save.
+    QTest::keyClick(screen, Qt::Key_F2);
+    screen->TxName->setText(QStringLiteral("Bluewave"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    ASSERT_EQ(rows(QStringLiteral("acc_ph_ser_prov"), QStringLiteral("prov_name='BLUEWAVE'")), 1);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(screen->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    EXPECT_EQ(screen->mode(), EntryMode::Adding);
+}
+
+TEST_F(ServiceMasterTest, EnterOnTheFocusedButtonPressesIt)
+{
+    frmPhoneServiceProvider* screen = provider();
+    ASSERT_TRUE(fx::activate(screen));
+    QTest::keyClick(screen, Qt::Key_F2);
+    QTest::keyClicks(screen->TxName, QStringLiteral("Bluewave"));
+    QTest::keyClick(screen->TxName, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), screen->CmNew);
+    QTest::keyClick(screen->CmNew, Qt::Key_Return);
+    EXPECT_EQ(rows(QStringLiteral("acc_ph_ser_prov"), QStringLiteral("prov_name='BLUEWAVE'")), 1);
+    EXPECT_EQ(screen->mode(), EntryMode::Viewing);
 }
 
 TEST_F(ServiceMasterTest, FailedSeriesAdvanceTakesTheRecordBackToo)

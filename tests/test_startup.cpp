@@ -161,6 +161,32 @@ TEST_F(StartupTest, YearDatabaseNameThatIsNoPlainNameIsRefused)
     EXPECT_EQ(ui().onlyMessage(), kInvalid);
 }
 
+struct YearCase {
+    const char* name;
+    const char* change;  // SQL that leaves no usable default year
+};
+
+class NoDefaultYear : public StartupTest, public ::testing::WithParamInterface<YearCase> {};
+
+TEST_P(NoDefaultYear, IsInvalidConfiguration)
+{
+    fx::exec(QString::fromLatin1(GetParam().change));
+    EXPECT_EQ(runStartup(), StartupResult::Failed);
+    EXPECT_EQ(ui().onlyMessage(), kInvalid);
+    EXPECT_EQ(ui().messages.at(0).icon, MessageIcon::Information);
+    EXPECT_TRUE(ui().ended);
+    EXPECT_EQ(screens::find<frmSplash>(), nullptr);
+    EXPECT_EQ(screens::find<frmLogin>(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Years, NoDefaultYear,
+    ::testing::Values(YearCase{"NoRowMarkedDefault", "UPDATE corvina.ac_fin_year SET ac_default=0"},
+                      YearCase{"NoYearAtAll", "DELETE FROM corvina.ac_fin_year"},
+                      YearCase{"EmptyDatabaseName", "UPDATE corvina.ac_fin_year SET ac_db_name=''"},
+                      YearCase{"BlankDatabaseName", "UPDATE corvina.ac_fin_year SET ac_db_name='   '"}),
+    [](const ::testing::TestParamInfo<YearCase>& info) { return std::string(info.param.name); });
+
 struct VersionCase {
     const char* name;
     const char* stored;

@@ -5,6 +5,7 @@
 #include "core/session_context.h"
 #include "fixtures.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -132,6 +133,42 @@ TEST_F(CompanyChoiceTest, EnterInTheGridLogsOnAndEscEnds)
     EXPECT_EQ(screens::find<frmMain>(), nullptr);
 }
 
+struct TabCase {
+    const char* name;
+    Qt::KeyboardModifiers modifiers;
+    bool toSwitchButton;  // else: anywhere out of the list
+};
+
+const TabCase kTabCases[] = {{"Tab", Qt::NoModifier, true}, {"ShiftTab", Qt::ShiftModifier, false}};
+
+class CompanyChoiceTab : public CompanyChoiceTest, public ::testing::WithParamInterface<TabCase> {};
+
+TEST_P(CompanyChoiceTab, LeavesTheListWithoutMovingTheRow)
+{
+    frmChangeCompany* screen = open();
+    ASSERT_TRUE(fx::activate(screen));
+    screen->GrCompany->setCurrentCell(1, 1);
+    screen->GrCompany->setFocus();
+    QTest::keyClick(screen->GrCompany, Qt::Key_Tab, GetParam().modifiers);
+    EXPECT_EQ(screen->GrCompany->currentRow(), 1);
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_NE(focused, screen->GrCompany);
+    if (GetParam().toSwitchButton) {
+        EXPECT_EQ(focused, screen->CmSwitch);
+    }
+
+    // Enter asks for the company that was chosen before the Tab.
+    screen->CmSwitch->setFocus();
+    ui().answers = {true};
+    QTest::keyClick(screen->CmSwitch, Qt::Key_Return);
+    ASSERT_EQ(ui().questions.size(), 1u);
+    EXPECT_EQ(ui().questions[0].text, QStringLiteral("Do you want to Log On To \r\nQuillzeta Industries"));
+    EXPECT_EQ(session().compCode, QStringLiteral("QZ"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, CompanyChoiceTab, ::testing::ValuesIn(kTabCases),
+                         [](const ::testing::TestParamInfo<TabCase>& info) { return std::string(info.param.name); });
+
 TEST_F(CompanyChoiceTest, CloseButtonEnds)
 {
     QTest::mouseClick(open()->CmClose, Qt::LeftButton);
@@ -226,3 +263,31 @@ TEST_F(UnitSwitchTest, UserWithoutUnitsCannotSwitch)
     EXPECT_TRUE(ui().questions.empty());
     EXPECT_EQ(session().unitCode, QStringLiteral("TVM"));
 }
+
+class UnitSwitchTab : public UnitSwitchTest, public ::testing::WithParamInterface<TabCase> {};
+
+TEST_P(UnitSwitchTab, LeavesTheListWithoutMovingTheRow)
+{
+    frmSwitch* screen = screens::show<frmSwitch>();
+    ASSERT_TRUE(fx::activate(screen));
+    screen->GrUnit->setCurrentCell(1, 1);
+    screen->GrUnit->setFocus();
+    QTest::keyClick(screen->GrUnit, Qt::Key_Tab, GetParam().modifiers);
+    EXPECT_EQ(screen->GrUnit->currentRow(), 1);
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_NE(focused, screen->GrUnit);
+    if (GetParam().toSwitchButton) {
+        EXPECT_EQ(focused, screen->CmSwitch);
+    }
+
+    // Switching takes the unit that was chosen before the Tab, not a neighbour.
+    screen->CmSwitch->setFocus();
+    ui().answers = {true};
+    QTest::keyClick(screen->CmSwitch, Qt::Key_Return);
+    EXPECT_EQ(ui().questions.size(), 1u);
+    EXPECT_EQ(session().unitCode, QStringLiteral("TVM"));
+    EXPECT_EQ(session().unitName, QStringLiteral("Thiruvananthapuram"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, UnitSwitchTab, ::testing::ValuesIn(kTabCases),
+                         [](const ::testing::TestParamInfo<TabCase>& info) { return std::string(info.param.name); });

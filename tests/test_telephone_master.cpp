@@ -1,8 +1,14 @@
+#include "core/entry.h"
+#include "core/entry_filters.h"
 #include "core/session_context.h"
 #include "fixtures.h"
+#include "access/main_window.h"
 #include "masters/pick_list.h"
 #include "masters/telephone_master.h"
+#include "reports/report_sheet.h"
+#include "reports/telephone_numbers_list.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -220,15 +226,183 @@ TEST_F(TelephoneMasterTest, NumberInUseAnywhereIsRefusedUntilDisconnected)
     EXPECT_EQ(numbers(QStringLiteral("tel_no='9447000001'")), 2);
 }
 
-TEST_F(TelephoneMasterTest, KeyAlreadyUsedInTheUnitIsRefused)
+TEST_F(TelephoneMasterTest, KeyTakenMeanwhileSavesUnderTheNextCode)
 {
-    fx::addNumber({.slno = QStringLiteral("TLTVM000007"), .telNo = QStringLiteral("111"), .status = 1});
     frmTelNoMaster* s = startNew();
+    ASSERT_EQ(s->TxCode->text(), QStringLiteral("TLTVM000007"));
+    // Another workstation of the unit saves under the shown code first.
+    fx::addNumber({.slno = QStringLiteral("TLTVM000007"), .telNo = QStringLiteral("111")});
+    fx::exec(QStringLiteral("UPDATE corvina.numbersetup SET no_value='TLTVM000008' WHERE no_id='TL_QZ_TVM'"));
     s->TxTelNo->setText(QStringLiteral("222"));
     s->TxProviderCode->setText(QStringLiteral("PSP1"));
     QTest::keyClick(s, Qt::Key_F5);
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_TRUE(ui().messages[0].text.contains(QStringLiteral("TLTVM000008"))) << ui().messages[0].text.toStdString();
+    EXPECT_EQ(column(QStringLiteral("tel_no"), QStringLiteral("TLTVM000008")), QStringLiteral("222"));
+    EXPECT_EQ(column(QStringLiteral("tel_no"), QStringLiteral("TLTVM000007")), QStringLiteral("111"));
+    EXPECT_EQ(fx::scalar(QStringLiteral("SELECT no_value FROM corvina.numbersetup WHERE no_id='TL_QZ_TVM'")),
+              QStringLiteral("TLTVM000009"));
+    EXPECT_EQ(s->TxCode->text(), QStringLiteral("TLTVM000008"));
+    EXPECT_EQ(s->mode(), EntryMode::Viewing);
+}
+
+TEST_F(TelephoneMasterTest, TheNumberIsComparedAsItWillBeStored)
+{
+    fx::addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("9404701007")});
+    frmTelNoMaster* s = startNew();
+    s->TxTelNo->setText(QStringLiteral(" 9404701007 "));
+    s->TxProviderCode->setText(QStringLiteral("PSP1"));
+    QTest::keyClick(s, Qt::Key_F5);
     EXPECT_EQ(ui().onlyMessage(), kSame);
-    EXPECT_EQ(numbers(), 1);
+    EXPECT_EQ(numbers(QStringLiteral("tel_no='9404701007'")), 1);
+    EXPECT_EQ(s->mode(), EntryMode::Adding);
+}
+
+TEST_F(TelephoneMasterTest, ASubscriberThatIsNoEmployeeIsRefused)
+{
+    frmTelNoMaster* s = startNew();
+    s->TxTelNo->setText(QStringLiteral("222"));
+    s->TxProviderCode->setText(QStringLiteral("PSP1"));
+    s->TxSubCode->setText(QStringLiteral("Meera"));  // a search word, not an employee's serial number
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Please Select the Subscriber.   "));
+    EXPECT_EQ(ui().messages[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(numbers(), 0);
+    ui().reset();
+    s->TxSubCode->setText(QStringLiteral("501"));
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(numbers(QStringLiteral("tel_sub_code='501'")), 1);
+}
+
+TEST_F(TelephoneMasterTest, NewWithoutItsSeriesChangesNothing)
+{
+    fx::addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("9447000001")});
+    session().openRecordKey = QStringLiteral("TL01");
+    frmTelNoMaster* s = open();
+    fx::exec(QStringLiteral("DELETE FROM corvina.numbersetup WHERE no_id='TL_QZ_TVM'"));
+    QTest::keyClick(s, Qt::Key_F2);
+    EXPECT_EQ(s->mode(), EntryMode::Viewing);
+    EXPECT_EQ(s->CmNew->text(), QStringLiteral("New - F2"));
+    EXPECT_EQ(s->TxCode->text(), QStringLiteral("TL01"));
+    EXPECT_EQ(s->TxTelNo->text(), QStringLiteral("9447000001"));
+}
+
+TEST_F(TelephoneMasterTest, EditIsRefusedWhileEnteringAndForAnotherUnitsNumber)
+{
+    frmTelNoMaster* s = startNew();
+    QTest::keyClick(s, Qt::Key_F3);
+    EXPECT_EQ(ui().onlyMessage(), kFinishEntryFirst);
+    EXPECT_EQ(s->mode(), EntryMode::Adding);
+    EXPECT_FALSE(s->isEdit);
+    QTest::keyClick(s, Qt::Key_F8);
+
+    ui().reset();
+    fx::addNumber({.slno = QStringLiteral("TLK01"), .telNo = QStringLiteral("9447000002"), .unit = QStringLiteral("KCH")});
+    ASSERT_TRUE(s->LoadNumber(QStringLiteral("TLK01")));
+    QTest::keyClick(s, Qt::Key_F3);
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_TRUE(ui().messages[0].text.contains(QStringLiteral("another unit")));
+    EXPECT_EQ(s->mode(), EntryMode::Viewing);
+}
+
+TEST_F(TelephoneMasterTest, AnUpdateThatChangesNoRowStaysInEntry)
+{
+    fx::addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("9447000001")});
+    session().openRecordKey = QStringLiteral("TL01");
+    frmTelNoMaster* s = open();
+    QTest::keyClick(s, Qt::Key_F3);
+    ASSERT_EQ(s->mode(), EntryMode::Editing);
+    // Meanwhile the record is moved to another unit.
+    fx::exec(QStringLiteral("UPDATE corvina.acc_telnomaster SET unit_code='KCH' WHERE tel_slno='TL01'"));
+    s->TxRemarks->setText(QStringLiteral("changed"));
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_EQ(ui().onlyMessage(), kNotSaved);
+    EXPECT_EQ(s->mode(), EntryMode::Editing);
+    EXPECT_EQ(s->CmNew->text(), QStringLiteral("Save - F5"));
+    EXPECT_EQ(column(QStringLiteral("tel_remarks"), QStringLiteral("TL01")), QString());
+}
+
+TEST_F(TelephoneMasterTest, ANumberThatCannotBeLoadedEmptiesTheFields)
+{
+    fx::addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("9447000001")});
+    fx::addNumber({.slno = QStringLiteral("TLN1"), .telNo = QStringLiteral("9447000009"), .company = QStringLiteral("NV")});
+    session().openRecordKey = QStringLiteral("TL01");
+    frmTelNoMaster* s = open();
+    ASSERT_EQ(s->TxTelNo->text(), QStringLiteral("9447000001"));
+    EXPECT_FALSE(s->LoadNumber(QStringLiteral("TLN1")));
+    EXPECT_EQ(ui().messages.size(), 1u);
+    EXPECT_TRUE(s->TxTelNo->text().isEmpty());
+    EXPECT_TRUE(s->TxCode->text().isEmpty());
+    EXPECT_FALSE(s->hasRecord());
+    EXPECT_FALSE(s->CmDisconnect->isEnabled());
+    // Disconnect has nothing to act on.
+    QTest::mouseClick(s->CmDisconnect, Qt::LeftButton);
+    s->disconnectNumber();
+    EXPECT_TRUE(ui().questions.empty());
+    EXPECT_EQ(numbers(QStringLiteral("tel_status=1")), 0);
+}
+
+TEST_F(TelephoneMasterTest, ModesSetButtonsAndTheDisconnectedFlag)
+{
+    fx::addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("9447000001")});
+    fx::addNumber({.slno = QStringLiteral("TL02"), .telNo = QStringLiteral("9447000002"), .status = 1,
+                   .cancelDate = QDate(2026, 5, 2)});
+    frmTelNoMaster* s = open();
+    struct Case {
+        const char* key;   // record shown, "" for none
+        EntryMode mode;
+        const char* caption;
+        bool fields, edit, newButton, cancel, close, disconnect;
+    };
+    const Case cases[] = {
+        {"", EntryMode::Viewing, "New - F2", false, true, true, false, true, false},
+        {"TL01", EntryMode::Viewing, "New - F2", false, true, true, false, true, true},
+        {"TL01", EntryMode::Editing, "Save - F5", true, false, true, true, false, false},
+        {"TL01", EntryMode::Adding, "Save - F5", true, false, true, true, false, false},
+        {"TL02", EntryMode::Viewing, "New - F2", false, false, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.caption);
+        s->setMode(EntryMode::Viewing);
+        if (*c.key) {
+            ASSERT_TRUE(s->LoadNumber(QString::fromLatin1(c.key)));
+        }
+        s->setMode(c.mode);
+        EXPECT_EQ(s->CmNew->text(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(s->TxTelNo->isEnabled(), c.fields);
+        EXPECT_EQ(s->DtIssueDate->isEnabled(), c.fields);
+        EXPECT_EQ(s->CmEdit->isEnabled(), c.edit);
+        EXPECT_EQ(s->CmNew->isEnabled(), c.newButton);
+        EXPECT_EQ(s->CmCancel->isEnabled(), c.cancel);
+        EXPECT_EQ(s->CmClose->isEnabled(), c.close);
+        EXPECT_EQ(s->CmDisconnect->isEnabled(), c.disconnect);
+        EXPECT_EQ(s->isEdit, c.mode == EntryMode::Editing);
+    }
+    EXPECT_TRUE(s->isDisconnected());
+    EXPECT_EQ(s->LbDis->text(), QStringLiteral("Disconnected on 02-05-2026"));
+}
+
+TEST_F(TelephoneMasterTest, DisconnectActsOnlyOnTheShownNumberInUse)
+{
+    fx::addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("9447000001")});
+    session().openRecordKey = QStringLiteral("TL01");
+    frmTelNoMaster* s = open();
+    // Disconnected meanwhile by someone else: nothing changes, no label.
+    fx::exec(QStringLiteral("UPDATE corvina.acc_telnomaster SET tel_status=1, tel_cancel_date='2026-01-05'"));
+    ui().answers = {true};
+    s->disconnectNumber();
+    EXPECT_EQ(ui().messages.size(), 1u);
+    EXPECT_TRUE(s->LbDis->text().isEmpty());
+    EXPECT_EQ(column(QStringLiteral("tel_cancel_date"), QStringLiteral("TL01")), QStringLiteral("2026-01-05"));
+
+    // While entering, Disconnect does nothing at all.
+    ui().reset();
+    QTest::keyClick(s, Qt::Key_F2);
+    s->TxTelNo->setText(QStringLiteral("9447000001"));
+    EXPECT_FALSE(s->CmDisconnect->isEnabled());
+    s->disconnectNumber();
+    EXPECT_TRUE(ui().questions.empty());
 }
 
 TEST_F(TelephoneMasterTest, LoadEditAndUpdateKeepingTheNumber)
@@ -387,4 +561,94 @@ TEST_F(TelephoneMasterTest, EditCancelThenNewInsertsAndKeepsTheDates)
     EXPECT_EQ(numbers(), 2);
     EXPECT_EQ(column(QStringLiteral("tel_no"), QStringLiteral("TL01")), QStringLiteral("9447000001"));
     EXPECT_EQ(column(QStringLiteral("tel_issue_date"), QStringLiteral("TLTVM000007")), QStringLiteral("2025-03-09"));
+}
+
+TEST_F(TelephoneMasterTest, FunctionKeysKeepWorkingAfterOpeningSavingAndCancelling)
+{
+    fx::addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("9447000001"),
+                   .subscriber = QStringLiteral("501")});
+    frmMain* main = screens::get<frmMain>();
+    main->show();
+    ASSERT_TRUE(fx::activate(main));
+    auto* list = screens::show<frmTelephoneNumbersList>();
+    const QRect cell = list->FbEvent->visualRect(list->FbEvent->model()->index(1, 2));
+    QTest::mouseClick(list->FbEvent->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(list->FbEvent->viewport(), Qt::LeftButton, {}, cell.center());
+    frmTelNoMaster* s = screens::find<frmTelNoMaster>();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->TxTelNo->text(), QStringLiteral("9447000001"));
+    // The keyboard is on the master, not on the list behind it.
+    auto focused = [s] {
+        QWidget* w = QApplication::focusWidget();
+        EXPECT_TRUE(w && s->isAncestorOf(w)) << (w ? w->objectName().toStdString() : "no focus");
+        return w ? w : static_cast<QWidget*>(s);
+    };
+    QTest::keyClick(focused(), Qt::Key_F2);
+    ASSERT_EQ(s->mode(), EntryMode::Adding);
+    EXPECT_EQ(QApplication::focusWidget(), s->TxTelNo);
+    QTest::keyClicks(s->TxTelNo, QStringLiteral("9447000002"));
+    s->TxProviderCode->setText(QStringLiteral("PSP1"));
+    QTest::keyClick(s->TxTelNo, Qt::Key_F5);
+    ASSERT_EQ(s->mode(), EntryMode::Viewing);
+    EXPECT_EQ(numbers(QStringLiteral("tel_no='9447000002'")), 1);
+    QTest::keyClick(focused(), Qt::Key_F3);
+    ASSERT_EQ(s->mode(), EntryMode::Editing);
+    QTest::keyClick(focused(), Qt::Key_F8);
+    ASSERT_EQ(s->mode(), EntryMode::Viewing);
+    QTest::keyClick(focused(), Qt::Key_F2);
+    EXPECT_EQ(s->mode(), EntryMode::Adding);
+}
+
+TEST_F(TelephoneMasterTest, BoxLimitsNeverExceedTheirColumns)
+{
+    frmTelNoMaster* s = open();
+    const std::pair<QLineEdit*, const char*> boxes[] = {
+        {s->TxCode, "tel_slno"},           {s->TxTelNo, "tel_no"},       {s->TxProviderCode, "tel_provider_code"},
+        {s->TxServiceTypeCode, "tel_service_code"}, {s->TxSubCode, "tel_sub_code"}, {s->TxRemarks, "tel_remarks"},
+        {s->TxAcNo, "tel_ac_code"},        {s->TxStdCode, "tel_std_code"}, {s->TxShortCode, "tel_short_code"},
+    };
+    for (const auto& [box, columnName] : boxes) {
+        SCOPED_TRACE(columnName);
+        const int width = fx::count(QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS "
+                                                   "WHERE TABLE_SCHEMA='corvina' AND TABLE_NAME='acc_telnomaster' AND "
+                                                   "COLUMN_NAME=?"),
+                                    {QString::fromLatin1(columnName)});
+        ASSERT_GT(width, 0);
+        const int limit = characterLimit(box);
+        EXPECT_GT(limit, 0);
+        EXPECT_LE(limit, width);
+    }
+}
+
+TEST_F(TelephoneMasterTest, AnAmountThatCannotBeReadIsNeverSavedAsZero)
+{
+    frmTelNoMaster* s = startNew();
+    s->TxTelNo->setText(QStringLiteral("222"));
+    s->TxProviderCode->setText(QStringLiteral("PSP1"));
+    // Text that reached the box past its key filter.
+    s->TxAllowance->setText(QStringLiteral("1,500.00"));
+    QTest::keyClick(s, Qt::Key_F5);
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(numbers(), 0);
+    EXPECT_EQ(s->mode(), EntryMode::Adding);
+    ui().reset();
+    s->TxAllowance->setText(QStringLiteral("1500.00"));
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(column(QStringLiteral("tel_allowance"), QStringLiteral("TLTVM000007")), QStringLiteral("1500.00"));
+}
+
+TEST_F(TelephoneMasterTest, TheDatabaseRefusingASecondNumberInUseReadsAsTheScreensMessage)
+{
+    fx::addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("9447000001")});
+    fx::addNumber({.slno = QStringLiteral("TL02"), .telNo = QStringLiteral("9447000002")});
+    session().openRecordKey = QStringLiteral("TL02");
+    frmTelNoMaster* s = open();
+    QTest::keyClick(s, Qt::Key_F3);
+    // The update runs no number test of its own: the unique key refuses it.
+    s->TxTelNo->setText(QStringLiteral("9447000001"));
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_EQ(ui().onlyMessage(), kSame);
+    EXPECT_EQ(s->mode(), EntryMode::Editing);
+    EXPECT_EQ(column(QStringLiteral("tel_no"), QStringLiteral("TL02")), QStringLiteral("9447000002"));
 }

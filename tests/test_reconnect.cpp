@@ -1,0 +1,185 @@
+// A connection the server dropped is opened again for the next statement.
+#include "core/database.h"
+#include "core/guard.h"
+#include "core/session_context.h"
+#include "fixtures.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+QString connectionId() { return db().query(QStringLiteral("Select connection_id()")).text(0); }
+
+// Ends the program's session from the tests' own connection, as a server
+// administrator or a restart would.
+void killProgramConnection()
+{
+    const QString id = connectionId();
+    fx::exec(QStringLiteral("KILL CONNECTION ?"), {id.toLongLong()});
+}
+
+int units(const QString& code)
+{
+    return fx::count(QStringLiteral("SELECT COUNT(*) FROM corvina.unitmaster WHERE unit_code=?"), {code});
+}
+
+void addUnitThroughProgram(const QString& code)
+{
+    db().execute(QStringLiteral("Insert into corvina.unitmaster (unit_code, unit_name) values (?, 'unit')"), {code});
+}
+
+}  // namespace
+
+class ReconnectTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        fx::standardSetup();
+        fx::connectProgram();
+        fx::exec(QStringLiteral("INSERT INTO fy_current.acc_eventexp VALUES ('EV1')"));
+    }
+
+    // The statement after a loss runs on a new session of the same database.
+    void expectWorkingAgain(const QString& oldId)
+    {
+        EXPECT_TRUE(db().query(QStringLiteral("Select 1")).integer(0) == 1);
+        EXPECT_TRUE(db().isOpen());
+        EXPECT_NE(connectionId(), oldId);
+        EXPECT_EQ(db().query(QStringLiteral("Select database()")).text(0), fx::kYearDb);
+        EXPECT_EQ(db().query(QStringLiteral("Select event_slno from acc_eventexp")).text(0), QStringLiteral("EV1"));
+    }
+};
+
+TEST_F(ReconnectTest, KilledConnectionFailsOneStatementThenWorksInTheSameDatabase)
+{
+    const QString before = connectionId();
+    killProgramConnection();
+    // The statement that meets the loss reports the server's text and is not run again.
+    try {
+        addUnitThroughProgram(QStringLiteral("K1"));
+        FAIL() << "the statement on the lost connection worked";
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.message().isEmpty());
+        EXPECT_FALSE(e.message().contains(QStringLiteral("no open connection"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(db().isOpen());
+    EXPECT_EQ(units(QStringLiteral("K1")), 0);
+
+    addUnitThroughProgram(QStringLiteral("K2"));
+    EXPECT_EQ(units(QStringLiteral("K2")), 1);  // seen from another session: committed
+    EXPECT_EQ(db().reopenCount(), 1);
+    expectWorkingAgain(before);
+}
+
+TEST_F(ReconnectTest, LossInsideATransactionRollsItBackAndIsReportedOnce)
+{
+    const QString before = connectionId();
+    const bool saved = saveInTransaction(db(), [&] {
+        addUnitThroughProgram(QStringLiteral("T1"));
+        killProgramConnection();
+        addUnitThroughProgram(QStringLiteral("T2"));
+        addUnitThroughProgram(QStringLiteral("T3"));
+    });
+    EXPECT_FALSE(saved);
+    const QString message = ui().onlyMessage();
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(units(QStringLiteral("T1")), 0);
+    EXPECT_EQ(units(QStringLiteral("T2")), 0);
+    EXPECT_EQ(units(QStringLiteral("T3")), 0);
+
+    // The next action works, one statement at a time again.
+    addUnitThroughProgram(QStringLiteral("T4"));
+    EXPECT_EQ(units(QStringLiteral("T4")), 1);
+    expectWorkingAgain(before);
+    {
+        Transaction t(db());
+        addUnitThroughProgram(QStringLiteral("T5"));
+        t.commit();
+    }
+    EXPECT_EQ(units(QStringLiteral("T5")), 1);
+}
+
+TEST_F(ReconnectTest, TransactionGuardOfALostTransactionNeitherCommitsNorTouchesTheNextOne)
+{
+    {
+        Transaction lost(db());
+        addUnitThroughProgram(QStringLiteral("G1"));
+        killProgramConnection();
+        EXPECT_THROW(addUnitThroughProgram(QStringLiteral("G2")), DbError);
+        EXPECT_FALSE(db().inTransaction());
+        // Committing what the server has rolled back says so.
+        EXPECT_THROW(lost.commit(), DbError);
+    }
+    auto lost = std::make_unique<Transaction>(db());
+    addUnitThroughProgram(QStringLiteral("G3"));
+    killProgramConnection();
+    EXPECT_THROW(addUnitThroughProgram(QStringLiteral("G4")), DbError);
+
+    auto next = std::make_unique<Transaction>(db());  // on the reopened connection
+    addUnitThroughProgram(QStringLiteral("G5"));
+    lost.reset();  // never committed, but its transaction is over: the new one stays open
+    EXPECT_TRUE(db().inTransaction());
+    next->commit();
+    for (const char* gone : {"G1", "G2", "G3", "G4"})
+        EXPECT_EQ(units(QString::fromLatin1(gone)), 0) << gone;
+    EXPECT_EQ(units(QStringLiteral("G5")), 1);
+}
+
+TEST_F(ReconnectTest, IdleTimeOutOfTheServerIsSurvived)
+{
+    const QString before = connectionId();
+    db().execute(QStringLiteral("Set session wait_timeout=1"));
+    QTest::qSleep(2500);
+    EXPECT_THROW(db().query(QStringLiteral("Select 1")), DbError);
+    expectWorkingAgain(before);
+}
+
+TEST_F(ReconnectTest, ClosedConnectionStaysClosed)
+{
+    db().close();
+    try {
+        db().query(QStringLiteral("Select 1"));
+        FAIL() << "a closed connection opened again";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("no open connection"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(db().reopenCount(), 0);
+}
+
+TEST_F(ReconnectTest, ServerRestartIsSurvived)
+{
+    const QString before = connectionId();
+    QString dataDir = fx::scalar(QStringLiteral("SELECT @@datadir"));
+    while (dataDir.endsWith(QLatin1Char('/')))
+        dataDir.chop(1);
+    ASSERT_TRUE(QDir(dataDir).exists()) << dataDir.toStdString();
+    auto server = [&](const QStringList& args) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(CORVINA_SOURCE_DIR "/scripts/db-server"), args);
+        const bool finished = p.waitForFinished(180000);
+        const QByteArray output = p.readAll();
+        return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
+            ? QString()
+            : QString::fromLocal8Bit(output) + QStringLiteral(" (db-server failed)");
+    };
+    ASSERT_EQ(server({QStringLiteral("stop"), QStringLiteral("--datadir"), dataDir}), QString());
+    // While the server is down every statement fails, and each tries to open again.
+    EXPECT_THROW(db().query(QStringLiteral("Select 1")), DbError);
+    EXPECT_THROW(db().query(QStringLiteral("Select 1")), DbError);
+    EXPECT_FALSE(db().isOpen());
+
+    QStringList start{QStringLiteral("start"), QStringLiteral("--datadir"), dataDir, QStringLiteral("--port"),
+                      QString::number(fx::serverPort()), QStringLiteral("--schema-only")};
+    for (const QString& year : fx::yearDatabases())
+        start << QStringLiteral("--year-db") << year;
+    const QString started = server(start);
+    // The tests' own connection met the restart too.
+    fx::admin().close();
+    ASSERT_EQ(started, QString());
+    expectWorkingAgain(before);
+}

@@ -1,0 +1,74 @@
+// Every child screen fits the main window's inner area, at the window's
+// starting size and maximised on a small display, with all its buttons in sight.
+#include "access/main_window.h"
+#include "core/screens.h"
+#include "fixtures.h"
+#include "masters/service_masters.h"
+#include "masters/telephone_master.h"
+#include "reports/telephone_numbers_list.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <functional>
+
+namespace {
+struct FitCase {
+    const char* screen;
+    std::function<QWidget*()> open;
+};
+
+struct WindowSize {
+    const char* name;
+    QSize size;
+};
+}  // namespace
+
+class ScreenFitTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        fx::standardSetup();
+        fx::addSeries(QStringLiteral("corvina"), QStringLiteral("PSP_QZ_TVM"), QStringLiteral("PSPTVM0000001"));
+        fx::addSeries(QStringLiteral("corvina"), QStringLiteral("PSR_QZ_TVM"), QStringLiteral("PSRTVM0000001"));
+        fx::addSeries(QStringLiteral("corvina"), QStringLiteral("TL_QZ_TVM"), QStringLiteral("TLTVM000001"));
+        fx::enterSession(1, QStringLiteral("admin"));
+    }
+};
+
+TEST_F(ScreenFitTest, EveryScreenAndItsButtonsFitTheInnerArea)
+{
+    const FitCase screensToTry[] = {
+        {"frmPhoneServiceProvider", [] { return screens::show<frmPhoneServiceProvider>(); }},
+        {"frmPhoneTypeMaster", [] { return screens::show<frmPhoneTypeMaster>(); }},
+        {"frmTelephoneNumbersList", [] { return screens::show<frmTelephoneNumbersList>(); }},
+        {"frmTelNoMaster", [] { return screens::show<frmTelNoMaster>(); }},
+    };
+    // The starting size of the main window, and maximised on 1366x768 (less a task bar).
+    const WindowSize sizes[] = {{"starting size", QSize(1100, 720)}, {"maximised 1366x768", QSize(1366, 728)}};
+    for (const WindowSize& size : sizes) {
+        for (const FitCase& c : screensToTry) {
+            SCOPED_TRACE(std::string(c.screen) + " at " + size.name);
+            frmMain* main = screens::get<frmMain>();
+            main->resize(size.size);
+            main->show();
+            QWidget* screen = c.open();
+            QCoreApplication::processEvents();
+            auto* sub = qobject_cast<QMdiSubWindow*>(screen->parentWidget());
+            ASSERT_NE(sub, nullptr);
+            const QRect inner(QPoint(0, 0), main->mdiArea->viewport()->size());
+            EXPECT_TRUE(inner.contains(sub->geometry()))
+                << "window " << sub->geometry().width() << "x" << sub->geometry().height() << " in "
+                << inner.width() << "x" << inner.height();
+            for (QPushButton* button : screen->findChildren<QPushButton*>()) {
+                const QRect at(button->mapTo(main->mdiArea->viewport(), QPoint(0, 0)), button->size());
+                EXPECT_TRUE(button->isVisibleTo(screen)) << button->objectName().toStdString();
+                EXPECT_TRUE(inner.contains(at)) << button->objectName().toStdString();
+            }
+            screens::destroyAll();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+}
