@@ -193,8 +193,11 @@ frmTelNoMaster::frmTelNoMaster()
     TxCug->setText(QStringLiteral("0.00"));
     TxAllowance->setText(QStringLiteral("0.00"));
     setMode(EntryMode::Viewing);
+    // The key may be left over from elsewhere (the login keeps the user's
+    // administrator mark there): a list that opens a number loads it again
+    // and hears of a failure then.
     if (!session().openRecordKey.isEmpty())
-        guarded([this] { LoadNumber(session().openRecordKey); });
+        guarded([this] { LoadNumber(session().openRecordKey, false); });
 }
 
 QList<QWidget*> frmTelNoMaster::entryFields() const
@@ -205,7 +208,7 @@ QList<QWidget*> frmTelNoMaster::entryFields() const
             CbDeduct,    TxCug,      TxAllowance,    DtIssueDate,    TxReturnDate};
 }
 
-bool frmTelNoMaster::LoadNumber(const QString& key)
+bool frmTelNoMaster::LoadNumber(const QString& key, bool report)
 {
     static const QString load = QStringLiteral(
         "Select corvina.acc_telnomaster.*,za0910.hr_employee.*,prov_name,ser_name,dept_name,desig_name,unit_name,comp_name "
@@ -220,7 +223,8 @@ bool frmTelNoMaster::LoadNumber(const QString& key)
     if (rs.eof()) {
         ClearFields();
         setMode(mode_);
-        showInfo(kNumberNotShown);
+        if (report)
+            showInfo(kNumberNotShown);
         return false;
     }
     TxCode->setText(rs.text(QStringLiteral("tel_slno")));

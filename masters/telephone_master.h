@@ -55,8 +55,8 @@ public:
     void disconnectNumber();
     void cancel();
     // Shows the number whose tel_slno is key; a number that cannot be shown
-    // empties the fields, says so and gives false.
-    bool LoadNumber(const QString& key);
+    // empties the fields, says so (when report is set) and gives false.
+    bool LoadNumber(const QString& key, bool report = true);
     bool isEntering() const { return ::isEntering(mode_); }
     void setMode(EntryMode mode);
     EntryMode mode() const { return mode_; }

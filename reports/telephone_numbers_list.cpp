@@ -183,6 +183,8 @@ void frmTelephoneNumbersList::Fill()
     const SheetStyle plain = sheetstyles::body(8, false);
     for (; !rs.eof(); rs.next()) {
         ++lastRow;
+        // The last column first: the row gets its full width at once.
+        FbEvent->setText(lastRow, ReturnDateColumn, shown(rs.date(cancelled)));
         FbEvent->setText(lastRow, SerialColumn, QString::number(lastRow - 1));
         FbEvent->setText(lastRow, PhoneColumn, rs.text(telNo));
         FbEvent->setText(lastRow, SubscriberColumn, rs.text(empName));
@@ -191,7 +193,6 @@ void frmTelephoneNumbersList::Fill()
         FbEvent->setText(lastRow, UnitColumn, rs.text(unitName));
         FbEvent->setText(lastRow, KeyColumn, rs.text(telSlno));
         FbEvent->setText(lastRow, IssueDateColumn, shown(rs.date(issued)));
-        FbEvent->setText(lastRow, ReturnDateColumn, shown(rs.date(cancelled)));
         FbEvent->setRowStyle(lastRow, SerialColumn, UnitColumn, left);
         FbEvent->setRowStyle(lastRow, KeyColumn, kLastColumn, plain);
     }
@@ -213,13 +214,11 @@ void frmTelephoneNumbersList::openRow(int row)
         return;
     const QString key = FbEvent->text(row, KeyColumn);
     session().openRecordKey = key;
-    const bool wasOpen = screens::find<frmTelNoMaster>() != nullptr;
     frmTelNoMaster* master = screens::show<frmTelNoMaster>();
     // A number being entered there is not thrown away for another one.
     if (master->isEntering())
         return;
-    if (wasOpen)
-        master->LoadNumber(key);
+    master->LoadNumber(key);
     master->cancel();
 }
 

@@ -652,3 +652,23 @@ TEST_F(TelephoneMasterTest, TheDatabaseRefusingASecondNumberInUseReadsAsTheScree
     EXPECT_EQ(s->mode(), EntryMode::Editing);
     EXPECT_EQ(column(QStringLiteral("tel_no"), QStringLiteral("TL02")), QStringLiteral("9447000002"));
 }
+
+TEST_F(TelephoneMasterTest, NewFromTheListPutsTheKeyboardOnTheNumber)
+{
+    frmMain* main = screens::get<frmMain>();
+    main->show();
+    ASSERT_TRUE(fx::activate(main));
+    // As the login leaves it: the user's administrator mark.
+    session().openRecordKey = QStringLiteral("0");
+    auto* list = screens::show<frmTelephoneNumbersList>();
+    QTest::keyClick(list->TxSearch, Qt::Key_F2);
+    EXPECT_TRUE(ui().messages.empty());
+    QCoreApplication::processEvents();
+    frmTelNoMaster* s = screens::find<frmTelNoMaster>();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->mode(), EntryMode::Adding);
+    EXPECT_EQ(QApplication::focusWidget(), s->TxTelNo);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9447000005"));
+    EXPECT_EQ(s->TxTelNo->text(), QStringLiteral("9447000005"));
+    EXPECT_TRUE(list->TxSearch->text().isEmpty());
+}
