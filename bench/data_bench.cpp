@@ -6,7 +6,7 @@
 //     statements the server counted for them;
 //   - the 100,000-row list written to a workbook, with the memory it took.
 // Usage: corvina_bench_data [runs] [insert] [list] [pick]
-// (each timing is the median of the runs; without parts named, all of them)
+// (each timing is the median of the runs; without any named, all of them)
 #include "access/main_window.h"
 #include "core/application.h"
 #include "core/database.h"
@@ -192,9 +192,18 @@ void numbersList()
     const int some = list->lastRow - 1;
     const double someMs = timed([&] { list->Fill(); });
     const double someClient = clientMs(numbersQuery(true));
+    // The same queries read to the end through the data layer alone.
+    auto readAll = [](const QString& sql) {
+        return timed([&sql] {
+            for (Recordset rs = db().query(sql); !rs.eof(); rs.next()) {
+            }
+        });
+    };
     std::printf("numbers listed: %d and %d\n", all, some);
     report("numbers list refill, 100,000 numbers", allMs, allClient, "<= 1.3x");
+    report("  its query alone, read through Recordset", readAll(numbersQuery(false)), allClient);
     report("numbers list refill, 10,000 numbers", someMs, someClient, "<= 1.3x");
+    report("  its query alone, read through Recordset", readAll(numbersQuery(true)), someClient);
 
     // Export of the full list: time, and the memory it takes above the filled list.
     list->TxProviderCode->clear();
@@ -310,10 +319,10 @@ int main(int argc, char** argv)
 {
     if (argc > 1)
         runs = std::max(1, atoi(argv[1]));
-    QStringList parts;
+    QStringList chosen;
     for (int i = 2; i < argc; ++i)
-        parts << QString::fromLocal8Bit(argv[i]);
-    auto wanted = [&parts](const char* part) { return parts.isEmpty() || parts.contains(QLatin1String(part)); };
+        chosen << QString::fromLocal8Bit(argv[i]);
+    auto wanted = [&chosen](const char* name) { return chosen.isEmpty() || chosen.contains(QLatin1String(name)); };
     QTemporaryDir home;
     useOffscreenHome(home.path());
     CorvinaApplication app(argc, argv);

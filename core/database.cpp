@@ -671,10 +671,14 @@ void Recordset::start()
         return;
     }
 
+    // A static cursor knows its rows: a short result gets a short block.
+    SQLLEN rows = -1;
+    SQLRowCount(stmt_, &rows);
+    const SQLULEN wanted = rows >= 0 ? std::clamp<SQLULEN>(static_cast<SQLULEN>(rows), 1, kBlockRows) : kBlockRows;
     SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
     const bool blocks =
-        SQL_SUCCEEDED(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0));
-    blockSize_ = blocks ? kBlockRows : 1;
+        SQL_SUCCEEDED(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(wanted), 0));
+    blockSize_ = blocks ? wanted : 1;
     SQLSetStmtAttr(stmt_, SQL_ATTR_ROWS_FETCHED_PTR, &blockRows_, 0);
     for (Column& column : columns_) {
         column.data.resize(static_cast<qsizetype>(column.width * static_cast<SQLLEN>(blockSize_)));
