@@ -73,6 +73,10 @@ frmTelephoneNumbersList::frmTelephoneNumbersList()
     TxServiceTypeCode->setMaximumWidth(140);
     FbEvent->setMinimumSize(900, 380);
     selectAllOnFocus({TxProviderCode, TxProviderName, TxServiceTypeCode, TxServiceTypeName, TxSearch});
+    setEnterOrder({
+        {TxProviderCode, TxServiceTypeCode, [this] { return !TxProviderCode->text().isEmpty(); }},
+        {TxServiceTypeCode, ChPublic},
+    });
 
     ProviderField = new CodeField(TxProviderCode, TxProviderName, CodeList::Provider, false);
     ServiceTypeField = new CodeField(TxServiceTypeCode, TxServiceTypeName, CodeList::ServiceType, false);
@@ -227,7 +231,7 @@ void frmTelephoneNumbersList::exportList()
     exportSheetGuarded(*FbEvent, lastRow > 1, windowTitle());
 }
 
-bool frmTelephoneNumbersList::previewKey(QKeyEvent* event, QWidget* target)
+bool frmTelephoneNumbersList::previewKey(QKeyEvent* event, QWidget*)
 {
     switch (event->key()) {
     case Qt::Key_F5:
@@ -247,17 +251,6 @@ bool frmTelephoneNumbersList::previewKey(QKeyEvent* event, QWidget* target)
         return true;
     default:
         break;
-    }
-    if (isEnterKey(event->key())) {
-        if (target == TxProviderCode) {
-            if (!TxProviderCode->text().isEmpty())
-                TxServiceTypeCode->setFocus();
-            return true;
-        }
-        if (target == TxServiceTypeCode) {
-            ChPublic->setFocus();
-            return true;
-        }
     }
     return false;
 }

@@ -7,6 +7,7 @@
 #include "reports/sheet_styles.h"
 #include "reports/telephone_numbers_list.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -417,4 +418,18 @@ TEST_F(ExportTest, PlainVariantHasNoGuards)
     EXPECT_TRUE(ui().messages.empty());
     EXPECT_TRUE(workbookPart(file, QStringLiteral("xl/worksheets/sheet1.xml")).contains(QStringLiteral("<v>12.5</v>")));
     EXPECT_FALSE(QFileInfo::exists(folder()));
+}
+
+TEST_F(NumbersListTest, EnterMovesFromProviderToServiceTypeToTheTicks)
+{
+    frmTelephoneNumbersList* screen = open();
+    ASSERT_TRUE(fx::activate(screen));
+    screen->TxProviderCode->setFocus();
+    QTest::keyClick(screen->TxProviderCode, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), screen->TxProviderCode);  // nothing chosen yet
+    screen->TxProviderCode->setText(QStringLiteral("PSP1"));
+    QTest::keyClick(screen->TxProviderCode, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), screen->TxServiceTypeCode);
+    QTest::keyClick(screen->TxServiceTypeCode, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), screen->ChPublic);
 }
