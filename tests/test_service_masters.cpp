@@ -1,3 +1,4 @@
+#include "core/database.h"
 #include "core/entry.h"
 #include "core/session_context.h"
 #include "fixtures.h"
@@ -341,4 +342,21 @@ TEST_F(ServiceMasterTest, MissingSeriesEndsTheProgram)
     QTest::keyClick(screen, Qt::Key_F2);
     EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Error in Number Setup!!!.   \r\nContact System Administrator.   "));
     EXPECT_TRUE(ui().ended);
+}
+
+TEST_F(ServiceMasterTest, AfterTheConnectionIsLostTheNextActionWorks)
+{
+    frmPhoneServiceProvider* screen = provider();
+    const QString id = db().query(QStringLiteral("Select connection_id()")).text(0);
+    fx::exec(QStringLiteral("KILL CONNECTION ?"), {id.toLongLong()});
+    // The action that meets the loss says so once and changes nothing.
+    QTest::keyClick(screen, Qt::Key_F2);
+    EXPECT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(screen->mode(), EntryMode::Viewing);
+    // The next one works on a new connection.
+    ui().reset();
+    enter(screen, QStringLiteral("Bluewave"));
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(rows(QStringLiteral("acc_ph_ser_prov"), QStringLiteral("prov_name='BLUEWAVE'")), 1);
+    EXPECT_EQ(screen->mode(), EntryMode::Viewing);
 }
