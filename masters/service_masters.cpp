@@ -73,7 +73,7 @@ ServiceMasterScreen::ServiceMasterScreen(const MasterKind& kind) : kind_(kind)
     FbService->setText(1, NameColumn, QStringLiteral("Service"));
     FbService->setText(1, CodeColumn, QStringLiteral("Service Code"));
     FbService->setRowStyle(1, NameColumn, CodeColumn, sheetstyles::heading(8, QStringLiteral("Arial")));
-    setMode(EntryMode::Viewing);
+    // The screen opens viewing, with every control enabled as laid out.
     guarded([this] { FillList(); });
 }
 
