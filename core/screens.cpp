@@ -62,7 +62,8 @@ bool Screen::eventFilter(QObject* watched, QEvent* event)
         bool handled = false;
         guarded([&] {
             handled = previewKey(key, target);
-            if (!handled && isEnterKey(key->key()) && key->modifiers() == Qt::NoModifier)
+            // The keypad's Enter counts as Enter.
+            if (!handled && isEnterKey(key->key()) && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
                 handled = followEnterOrder(target);
         });
         if (handled)

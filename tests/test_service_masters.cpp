@@ -289,7 +289,8 @@ TEST_F(ServiceMasterTest, EnterOnTheFocusedButtonPressesIt)
     ASSERT_TRUE(fx::activate(screen));
     QTest::keyClick(screen, Qt::Key_F2);
     QTest::keyClicks(screen->TxName, QStringLiteral("Bluewave"));
-    QTest::keyClick(screen->TxName, Qt::Key_Return);
+    // The keypad's Enter, as clerks type amounts and codes.
+    QTest::keyClick(screen->TxName, Qt::Key_Enter, Qt::KeypadModifier);
     ASSERT_EQ(QApplication::focusWidget(), screen->CmNew);
     QTest::keyClick(screen->CmNew, Qt::Key_Return);
     EXPECT_EQ(rows(QStringLiteral("acc_ph_ser_prov"), QStringLiteral("prov_name='BLUEWAVE'")), 1);
