@@ -2,6 +2,7 @@
 
 #include "access/login.h"
 #include "access/unit_switch.h"
+#include "bills/missing_bills.h"
 #include "masters/service_masters.h"
 #include "reports/telephone_numbers_list.h"
 #include "core/dates.h"
@@ -171,6 +172,7 @@ void frmMain::wireActions()
         {mnuPhoneType, [] { screens::show<frmPhoneTypeMaster>(); }},
         {mnuServiceProvider, [] { screens::show<frmPhoneServiceProvider>(); }},
         {mnuTelephoneNos, [] { screens::show<frmTelephoneNumbersList>(); }},
+        {mnuMissingBills, [] { screens::show<frmrptMissingBills>(); }},
         {mnuChangeUnit, switchUnit},
         {mnuChangeFY, checkOpenWindows},
         {mnuExit, [] { endProgram(); }},

@@ -6,10 +6,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-CodeField::CodeField(QLineEdit* code, QLineEdit* name, CodeList list, bool offeredOnly)
+CodeField::CodeField(QLineEdit* code, QLineEdit* name, CodeList list, bool offeredOnly, OnCodeChange onChange)
     : QObject(code), code_(code), name_(name), list_(list), offeredOnly_(offeredOnly)
 {
-    connect(code_, &QLineEdit::textChanged, name_, &QLineEdit::clear);
+    if (onChange == OnCodeChange::EmptyName)
+        connect(code_, &QLineEdit::textChanged, name_, &QLineEdit::clear);
     code_->installEventFilter(this);
 }
 

@@ -28,6 +28,8 @@ QString shown(const QVariant& value, const SheetStyle& style)
     return value.toString();
 }
 
+constexpr int kDefaultRowTwips = 300;
+
 // Pixels for a width in sheet units (1/256 of a character of the default font).
 int unitsToPixels(int units) { return units <= 0 ? 0 : std::max(4, units * 9 / 256 + 4); }
 
@@ -38,12 +40,14 @@ public:
     QVector<QVector<Cell>> rows;
     QVector<SheetStyle> styles{SheetStyle{}};
     QMap<int, int> widthUnits;  // by column from 1
+    QMap<int, int> heightTwips; // by row from 1
     int lastColumn = 1;
+    int minimumRows = 40;
     int rowsShown = 40;
     bool filling = false;
 
     // A sheet always shows some empty rows below the data.
-    int wantedRows() const { return std::max<int>(40, static_cast<int>(rows.size()) + 5); }
+    int wantedRows() const { return std::max<int>(minimumRows, static_cast<int>(rows.size()) + 5); }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rowsShown; }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : lastColumn; }
@@ -174,9 +178,15 @@ ReportSheet::ReportSheet(QWidget* parent) : QTableView(parent), model_(new Sheet
     setItemDelegate(new BorderDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    verticalHeader()->setDefaultSectionSize(20);
+    verticalHeader()->setDefaultSectionSize(kDefaultRowTwips / 15);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
+    // Rows that come into view take the heights set for them.
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        const auto& heights = model_->heightTwips;
+        for (auto it = heights.lowerBound(first + 1); it != heights.cend() && it.key() <= last + 1; ++it)
+            verticalHeader()->resizeSection(it.key() - 1, std::max(1, it.value() / 15));
+    });
     connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             emit rowDoubleClicked(index.row() + 1);
@@ -251,6 +261,25 @@ void ReportSheet::setLastColumn(int column)
 }
 
 int ReportSheet::lastColumn() const { return model_->lastColumn; }
+
+void ReportSheet::setSheetRowHeight(int row, int twips)
+{
+    if (row < 1)
+        return;
+    model_->heightTwips[row] = std::max(0, twips);
+    if (row <= model_->rowsShown)
+        verticalHeader()->resizeSection(row - 1, std::max(1, twips / 15));
+}
+
+int ReportSheet::sheetRowHeight(int row) const { return model_->heightTwips.value(row, kDefaultRowTwips); }
+
+void ReportSheet::setSheetRows(int rows)
+{
+    model_->minimumRows = std::max(1, rows);
+    model_->changed();
+}
+
+int ReportSheet::sheetRows() const { return model_->rowsShown; }
 
 int ReportSheet::usedRows() const
 {
@@ -338,7 +367,15 @@ QString ReportSheet::saveWorkbook(const QString& path) const
                                  units <= 0 ? LXW_DEF_COL_WIDTH : units / 256.0, nullptr, &hidden);
     }
     QByteArray utf8;  // the writer copies each text, so one buffer serves them all
-    for (int r = 0; r < model_->rows.size(); ++r) {
+    const int heightRows = model_->heightTwips.isEmpty() ? 0 : model_->heightTwips.lastKey();
+    const int rowsToWrite = std::max(static_cast<int>(model_->rows.size()), heightRows);
+    for (int r = 0; r < rowsToWrite; ++r) {
+        // A row's height goes before its cells: rows leave memory in order.
+        const auto height = model_->heightTwips.constFind(r + 1);
+        if (height != model_->heightTwips.cend())
+            worksheet_set_row(sheet, static_cast<lxw_row_t>(r), height.value() / 20.0, nullptr);
+        if (r >= model_->rows.size())
+            continue;
         const auto& row = model_->rows[r];
         for (int c = 0; c < row.size(); ++c) {
             const Cell& cell = row[c];

@@ -45,6 +45,13 @@ public:
     int lastColumn() const;
     int usedRows() const;                           // the last row holding anything
 
+    // Row heights in twips; a row never set has the default of 300 (15 points).
+    void setSheetRowHeight(int row, int twips);
+    int sheetRowHeight(int row) const;
+    // The rows the sheet offers at least; writing further down grows it.
+    void setSheetRows(int rows);
+    int sheetRows() const;
+
     // Empties rows first..last (all columns), styles included.
     void clearRows(int first, int last);
     void clearAll();

@@ -202,6 +202,22 @@ void addNumber(const Number& n)
           n.issueDate, n.cancelDate});
 }
 
+void addBillHeader(const QString& billNo, const QString& provider, const QDate& month, const QString& database)
+{
+    exec(QStringLiteral("INSERT INTO %1.acc_tel_exp (unit_code, comp_code, tel_bill_no, tel_prov_code, tel_entry_date, "
+                        "tel_bill_month) VALUES ('TVM','QZ',?,?,?,?)")
+             .arg(checkedName(database)),
+         {billNo, provider, month, month});
+}
+
+void addBillLine(const QString& billNo, const QString& telNo, double amount, const QString& database)
+{
+    exec(QStringLiteral("INSERT INTO %1.acc_tel_exp_trans (unit_code, comp_code, trans_bill_no, trans_tel_no, "
+                        "trans_bill_amt) VALUES ('TVM','QZ',?,?,?)")
+             .arg(checkedName(database)),
+         {billNo, telNo, amount});
+}
+
 void onPickList(std::function<void(frmListView*)> action)
 {
     // The list processes events while it loads, so the action waits until it

@@ -99,6 +99,12 @@ struct Number {
 };
 void addNumber(const Number& number);
 
+// A bill header of a financial-year database, and one line of it.
+void addBillHeader(const QString& billNo, const QString& provider, const QDate& month,
+                   const QString& database = kYearDb);
+void addBillLine(const QString& billNo, const QString& telNo, double amount = 0,
+                 const QString& database = kYearDb);
+
 // Acts on the pick list once it is open (the list is modal: the action runs
 // inside its event loop). A list still open after the action is closed, and
 // the test fails.

@@ -4,6 +4,7 @@
 #include "access/login.h"
 #include "access/main_window.h"
 #include "access/unit_switch.h"
+#include "bills/missing_bills.h"
 #include "masters/pick_list.h"
 #include "masters/service_masters.h"
 #include "masters/telephone_master.h"
@@ -20,6 +21,7 @@
 #include "scripted_platform.h"
 #include "test_server.h"
 
+#include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QPixmap>
@@ -115,6 +117,16 @@ int main(int argc, char** argv)
     QTest::keyClick(master->TxSubCode, Qt::Key_F1);
     save(master, QStringLiteral("telephone_master_picked"));
 
+    // The month after the last demo bills: every mobile of the provider is missing.
+    auto* missing = screens::show<frmrptMissingBills>();
+    missing->TxProviderCode->setText(QStringLiteral("PSPTVM0000001"));
+    missing->TxProviderName->setText(QStringLiteral("AIRLINK MOBILE"));
+    missing->TxServiceTypeCode->setText(QStringLiteral("PSRTVM0000002"));
+    missing->TxServiceTypeName->setText(QStringLiteral("Mobile Postpaid"));
+    missing->DtFrom->setDate(QDate(2026, 12, 1));
+    missing->showReport();
+    save(missing, QStringLiteral("missing_bills"));
+
     // Each child screen inside the main window at its starting size and
     // maximised on a 1366x768 display, to see that it fits with its buttons.
     screens::destroyAll();
@@ -124,6 +136,7 @@ int main(int argc, char** argv)
         {"service_provider", [] { return screens::show<frmPhoneServiceProvider>(); }},
         {"telephone_numbers_list", [] { return screens::show<frmTelephoneNumbersList>(); }},
         {"telephone_master", [] { return screens::show<frmTelNoMaster>(); }},
+        {"missing_bills", [] { return screens::show<frmrptMissingBills>(); }},
     };
     for (const auto& [sizeName, size] : sizes) {
         for (const auto& [name, open] : children) {

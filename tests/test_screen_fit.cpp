@@ -1,6 +1,7 @@
 // Every child screen fits the main window's inner area, at the window's
 // starting size and maximised on a small display, with all its buttons in sight.
 #include "access/main_window.h"
+#include "bills/missing_bills.h"
 #include "core/screens.h"
 #include "fixtures.h"
 #include "masters/service_masters.h"
@@ -45,6 +46,7 @@ TEST_F(ScreenFitTest, EveryScreenAndItsButtonsFitTheInnerArea)
         {"frmPhoneTypeMaster", [] { return screens::show<frmPhoneTypeMaster>(); }},
         {"frmTelephoneNumbersList", [] { return screens::show<frmTelephoneNumbersList>(); }},
         {"frmTelNoMaster", [] { return screens::show<frmTelNoMaster>(); }},
+        {"frmrptMissingBills", [] { return screens::show<frmrptMissingBills>(); }},
     };
     // The starting size of the main window, and maximised on 1366x768 (less a task bar).
     const WindowSize sizes[] = {{"starting size", QSize(1100, 720)}, {"maximised 1366x768", QSize(1366, 728)}};

@@ -1,0 +1,221 @@
+#include "bills/bill_store.h"
+
+#include "bills/salary_deduction.h"
+#include "core/database.h"
+#include "core/dates.h"
+#include "core/entry.h"
+#include "core/numbering.h"
+#include "core/session_context.h"
+
+#include <QDateTime>
+
+namespace bill_store {
+namespace {
+
+// The statements, named; the year's database goes in front of each table
+// (checked as a plain name), every value is bound.
+QString yearTable(const char* table) { return checkedName(session().finYearDbName) + '.' + QLatin1String(table); }
+
+QString selectHeaderSql()
+{
+    return QStringLiteral("Select * from  ") + yearTable("acc_tel_exp")
+        + QStringLiteral(" Inner Join corvina.acc_ph_ser_prov on acc_tel_exp.tel_prov_code=acc_ph_ser_prov.prov_code "
+                         "Where tel_bill_no=? and acc_tel_exp.comp_code=? and acc_tel_exp.unit_code=?");
+}
+
+// A line whose employee left is still a line of the bill: a left join keeps
+// it, so that saving the bill again does not delete it. Equal Sort values
+// keep the order in which the lines were saved.
+QString selectLinesSql()
+{
+    return QStringLiteral("Select acc_tel_exp.*,acc_tel_exp_trans.*,emp_name from ") + yearTable("acc_tel_exp")
+        + QStringLiteral(" Inner Join ") + yearTable("acc_tel_exp_trans")
+        + QStringLiteral(" on tel_bill_no=trans_bill_no Left Join za0910.hr_employee on emp_slno=trans_sub_code  "
+                         "Where tel_bill_no=? and acc_tel_exp.unit_code=? and acc_tel_exp.comp_code=? "
+                         "order by trans_slno, trans_id");
+}
+
+// acc_eventexp is keyed by event_slno alone.
+QString selectEventSql() { return QStringLiteral("Select * from ") + yearTable("acc_eventexp") + QStringLiteral(" Where event_slno=?"); }
+
+QString insertHeaderSql()
+{
+    return QStringLiteral("Insert into ") + yearTable("acc_tel_exp")
+        + QStringLiteral("(unit_code, comp_code,tel_prov_code, tel_bill_no, tel_entry_date, tel_bill_month, tel_remarks, "
+                         "tel_bill_amt, created_by, created_date, created_time) Values(?,?,?,?,?,?,?,?,?,?,?)");
+}
+
+QString updateHeaderSql()
+{
+    return QStringLiteral("Update ") + yearTable("acc_tel_exp")
+        + QStringLiteral(" Set tel_prov_code=?,tel_entry_date=?,tel_bill_month=?,tel_remarks=?,tel_bill_amt=?, "
+                         "modified_by=?,modified_date=?,modified_time=? Where  tel_bill_no=? and unit_code=? and "
+                         "comp_code=? and tel_finalise<>1");
+}
+
+QString deleteLinesSql()
+{
+    return QStringLiteral("Delete from ") + yearTable("acc_tel_exp_trans")
+        + QStringLiteral(" where trans_bill_no=? and unit_code=? and comp_code=?");
+}
+
+QString insertLinesHead()
+{
+    return QStringLiteral("Insert Into ") + yearTable("acc_tel_exp_trans")
+        + QStringLiteral(" (unit_code, comp_code, trans_bill_no, trans_tel_no, trans_sub_code, trans_bill_code, "
+                         "trans_bill_amt, trans_sal_cut, trans_cug, trans_allowance, trans_deduct_amt, trans_slno,"
+                         "trans_unit_code,trans_comp_code,trans_dept_code,trans_desig_code) values");
+}
+constexpr int kLineColumns = 16;
+
+QString finaliseSql()
+{
+    return QStringLiteral("Update ") + yearTable("acc_tel_exp") + QStringLiteral(" set tel_finalise=1 where tel_bill_no=?");
+}
+
+QVariant dateValue(const QDate& date) { return date.isValid() ? QVariant(date) : QVariant(); }
+
+// Amounts as exact decimal text: bound as text, the server stores them without
+// a binary detour.
+QString amountParam(const QString& cell) { return cellAmountText(cell); }
+
+void insertLines(const QString& billNo, const QVector<BillLine>& rows)
+{
+    const auto& s = session();
+    QVector<Params> values;
+    for (const BillLine& line : linesToSave(rows))
+        values.push_back({s.unitCode, s.compCode, billNo, line.trans_tel_no.trimmed(), line.trans_sub_code.trimmed(),
+                          cellNumberText(line.trans_bill_code), amountParam(line.trans_bill_amt),
+                          line.trans_sal_cut == kDeductYes ? 1 : 0, amountParam(line.trans_cug),
+                          amountParam(line.trans_allowance), amountParam(line.trans_deduct_amt),
+                          cellNumberText(line.trans_slno), line.trans_unit_code, line.trans_comp_code,
+                          line.trans_dept_code, line.trans_desig_code});
+    db().insertRows(insertLinesHead(), kLineColumns, values);
+}
+
+bool exists(const QString& sql, const QString& key)
+{
+    Recordset rs = db().query(sql, {key});
+    return !rs.eof();
+}
+
+}  // namespace
+
+std::optional<StoredBill> loadBill(const QString& billNo)
+{
+    const auto& s = session();
+    StoredBill bill;
+    {
+        Recordset rs = db().query(selectHeaderSql(), {billNo, s.compCode, s.unitCode});
+        if (rs.eof())
+            return std::nullopt;
+        BillHeader& h = bill.header;
+        h.tel_bill_no = rs.text(QStringLiteral("tel_bill_no"));
+        h.tel_prov_code = rs.text(QStringLiteral("prov_code"));
+        h.prov_name = rs.text(QStringLiteral("prov_name"));
+        h.tel_bill_month = rs.date(QStringLiteral("tel_bill_month"));
+        h.tel_entry_date = rs.date(QStringLiteral("tel_entry_date"));
+        h.tel_remarks = rs.text(QStringLiteral("tel_remarks"));
+        h.tel_bill_amt = cellAmountText(rs.text(QStringLiteral("tel_bill_amt")));
+        h.tel_finalise = rs.integer(QStringLiteral("tel_finalise")) == 1;
+    }
+    Recordset rs = db().query(selectLinesSql(), {billNo, s.unitCode, s.compCode});
+    if (rs.eof())
+        return bill;
+    const int slno = rs.column(QStringLiteral("trans_slno"));
+    const int telNo = rs.column(QStringLiteral("trans_tel_no"));
+    const int name = rs.column(QStringLiteral("emp_name"));
+    const int billCode = rs.column(QStringLiteral("trans_bill_code"));
+    const int billAmt = rs.column(QStringLiteral("trans_bill_amt"));
+    const int salCut = rs.column(QStringLiteral("trans_sal_cut"));
+    const int cug = rs.column(QStringLiteral("trans_cug"));
+    const int allowance = rs.column(QStringLiteral("trans_allowance"));
+    const int deductAmt = rs.column(QStringLiteral("trans_deduct_amt"));
+    const int subCode = rs.column(QStringLiteral("trans_sub_code"));
+    const int unit = rs.column(QStringLiteral("trans_unit_code"));
+    const int company = rs.column(QStringLiteral("trans_comp_code"));
+    const int dept = rs.column(QStringLiteral("trans_dept_code"));
+    const int desig = rs.column(QStringLiteral("trans_desig_code"));
+    for (; !rs.eof(); rs.next()) {
+        BillLine line;
+        line.trans_tel_no = rs.text(telNo);
+        line.emp_name = rs.text(name);
+        line.trans_bill_code = plainNumberText(rs.text(billCode));
+        line.trans_bill_amt = cellAmountText(rs.text(billAmt));
+        line.trans_sal_cut = rs.integer(salCut) == 1 ? kDeductYes : kDeductNo;
+        line.trans_cug = cellAmountText(rs.text(cug));
+        line.trans_allowance = cellAmountText(rs.text(allowance));
+        line.trans_deduct_amt = cellAmountText(rs.text(deductAmt));
+        line.trans_sub_code = rs.text(subCode);
+        line.trans_unit_code = rs.text(unit);
+        line.trans_comp_code = rs.text(company);
+        line.trans_dept_code = rs.text(dept);
+        line.trans_desig_code = rs.text(desig);
+        line.trans_slno = plainNumberText(rs.text(slno));
+        bill.lines.push_back(line);
+    }
+    return bill;
+}
+
+InsertResult insertBill(const BillHeader& header, const QVector<BillLine>& rows)
+{
+    const auto& s = session();
+    InsertResult result;
+    const QString shown = header.tel_bill_no.trimmed();
+    if (exists(selectEventSql(), shown)) {
+        result.entryExists = true;
+        return result;
+    }
+    const QString database = checkedName(s.finYearDbName);
+    const QString series = billSeries(s.compCode, s.unitCode);
+    const QDateTime now = QDateTime::currentDateTime();
+    Transaction transaction(db());
+    // The bill number is the key of the whole table, and an event's number is
+    // never a bill's.
+    const QString billNo = ClaimCode(database, series, shown, [](const QString& candidate) {
+        return exists(QStringLiteral("Select 1 from ") + yearTable("acc_tel_exp") + QStringLiteral(" Where tel_bill_no=?"),
+                      candidate)
+            || exists(selectEventSql(), candidate);
+    });
+    db().execute(insertHeaderSql(),
+                 {s.unitCode, s.compCode, header.tel_prov_code.trimmed(), billNo, dateValue(header.tel_entry_date),
+                  dateValue(header.tel_bill_month), header.tel_remarks.trimmed(), amountParam(header.tel_bill_amt),
+                  sessionUserNumber(), dates::auditDate(now.date()), dates::auditTime(now.time())});
+    AdvanceSeries(database, series, billNo);
+    insertLines(billNo, rows);
+    transaction.commit();
+    result.billNo = billNo;
+    return result;
+}
+
+UpdateResult updateBill(const BillHeader& header, const QVector<BillLine>& rows)
+{
+    const auto& s = session();
+    const QString billNo = header.tel_bill_no.trimmed();
+    const QDateTime now = QDateTime::currentDateTime();
+    Transaction transaction(db());
+    // The connection counts matched rows, so an unchanged header still counts.
+    const long long changed =
+        db().execute(updateHeaderSql(),
+                     {header.tel_prov_code.trimmed(), dateValue(header.tel_entry_date), dateValue(header.tel_bill_month),
+                      header.tel_remarks.trimmed(), amountParam(header.tel_bill_amt), sessionUserNumber(),
+                      dates::auditDate(now.date()), dates::auditTime(now.time()), billNo, s.unitCode, s.compCode});
+    if (changed <= 0) {
+        // Nothing was written; the transaction rolls back on leaving.
+        Recordset rs = db().query(QStringLiteral("Select tel_finalise from ") + yearTable("acc_tel_exp")
+                                      + QStringLiteral(" Where tel_bill_no=? and unit_code=? and comp_code=?"),
+                                  {billNo, s.unitCode, s.compCode});
+        return !rs.eof() && rs.integer(0) == 1 ? UpdateResult::Finalised : UpdateResult::Missing;
+    }
+    db().execute(deleteLinesSql(), {billNo, s.unitCode, s.compCode});
+    insertLines(billNo, rows);
+    transaction.commit();
+    return UpdateResult::Saved;
+}
+
+bool finaliseBill(const QString& billNo)
+{
+    return db().execute(finaliseSql(), {billNo.trimmed()}) > 0;
+}
+
+}  // namespace bill_store
