@@ -175,6 +175,9 @@ ReportSheet::ReportSheet(QWidget* parent) : QTableView(parent), model_(new Sheet
 {
     model_->setParent(this);
     setModel(model_);
+    // Tab leaves the sheet for the next control, as in the entry fields;
+    // the arrows move inside it.
+    setTabKeyNavigation(false);
     setItemDelegate(new BorderDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);

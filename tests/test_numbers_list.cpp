@@ -433,3 +433,15 @@ TEST_F(NumbersListTest, EnterMovesFromProviderToServiceTypeToTheTicks)
     QTest::keyClick(screen->TxServiceTypeCode, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), screen->ChPublic);
 }
+
+TEST_F(NumbersListTest, TabLeavesTheSheetForTheButtons)
+{
+    frmTelephoneNumbersList* screen = open();
+    ASSERT_TRUE(fx::activate(screen));
+    screen->FbEvent->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), screen->FbEvent);
+    const QModelIndex before = screen->FbEvent->currentIndex();
+    QTest::keyClick(screen->FbEvent, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), screen->FbEvent);
+    EXPECT_EQ(screen->FbEvent->currentIndex(), before);
+}
