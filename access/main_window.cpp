@@ -1,6 +1,8 @@
 #include "access/main_window.h"
 
 #include "access/login.h"
+#include "bills/bill_entry.h"
+#include "bills/bill_list.h"
 #include "access/unit_switch.h"
 #include "bills/missing_bills.h"
 #include "masters/service_masters.h"
@@ -172,6 +174,8 @@ void frmMain::wireActions()
         {mnuPhoneType, [] { screens::show<frmPhoneTypeMaster>(); }},
         {mnuServiceProvider, [] { screens::show<frmPhoneServiceProvider>(); }},
         {mnuTelephoneNos, [] { screens::show<frmTelephoneNumbersList>(); }},
+        {mnuTelephoneExp, [] { screens::show<frmTelephoneExpenseList>(); }},
+        {toolButton(10), [] { screens::show<frmTelephoneExpenseList>(); }},
         {mnuMissingBills, [] { screens::show<frmrptMissingBills>(); }},
         {mnuChangeUnit, switchUnit},
         {mnuChangeFY, checkOpenWindows},
@@ -188,6 +192,21 @@ void frmMain::wireActions()
 void registerScreenOpeners()
 {
     screens::setOpener(QStringLiteral("frmLogin"), [] { screens::show<frmLogin>(); });
+    // The bill list opens the bill entry for a new bill, or to show one.
+    frmTelephoneExpenseList::setBillEntry(
+        [] {
+            frmTelephoneExp* entry = screens::show<frmTelephoneExp>();
+            if (!entry->isEntering())
+                entry->newOrSave();
+        },
+        [](const QString& billNo) {
+            frmTelephoneExp* entry = screens::show<frmTelephoneExp>();
+            // A bill being entered there is not thrown away for another one.
+            if (entry->isEntering())
+                return;
+            entry->LoadBill(billNo);
+            entry->cancel();
+        });
 }
 
 bool frmMain::openWindowsCheck()

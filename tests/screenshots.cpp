@@ -4,7 +4,10 @@
 #include "access/login.h"
 #include "access/main_window.h"
 #include "access/unit_switch.h"
+#include "bills/bill_entry.h"
+#include "bills/bill_list.h"
 #include "bills/missing_bills.h"
+#include "reports/report_sheet.h"
 #include "masters/pick_list.h"
 #include "masters/service_masters.h"
 #include "masters/telephone_master.h"
@@ -127,6 +130,15 @@ int main(int argc, char** argv)
     missing->showReport();
     save(missing, QStringLiteral("missing_bills"));
 
+    // The bills of the demo year, and the first of them shown.
+    auto* bills = screens::show<frmTelephoneExpenseList>();
+    save(bills, QStringLiteral("bill_list"));
+    if (bills->lastRow > 1) {
+        emit bills->FbTelephone->rowDoubleClicked(2);
+        if (auto* entry = screens::find<frmTelephoneExp>())
+            save(entry, QStringLiteral("bill_entry"));
+    }
+
     // Each child screen inside the main window at its starting size and
     // maximised on a 1366x768 display, to see that it fits with its buttons.
     screens::destroyAll();
@@ -137,6 +149,8 @@ int main(int argc, char** argv)
         {"telephone_numbers_list", [] { return screens::show<frmTelephoneNumbersList>(); }},
         {"telephone_master", [] { return screens::show<frmTelNoMaster>(); }},
         {"missing_bills", [] { return screens::show<frmrptMissingBills>(); }},
+        {"bill_list", [] { return screens::show<frmTelephoneExpenseList>(); }},
+        {"bill_entry", [] { return screens::show<frmTelephoneExp>(); }},
     };
     for (const auto& [sizeName, size] : sizes) {
         for (const auto& [name, open] : children) {

@@ -1,3 +1,4 @@
+#include "access/main_window.h"
 #include "bills/bill_list.h"
 #include "core/entry.h"
 #include "core/session_context.h"
@@ -32,7 +33,7 @@ protected:
     }
     void TearDown() override
     {
-        frmTelephoneExpenseList::setBillEntry({}, {});
+        registerScreenOpeners();  // the bill entry as the program wires it
         ProgramTest::TearDown();
     }
 

@@ -1,6 +1,8 @@
 // Every child screen fits the main window's inner area, at the window's
 // starting size and maximised on a small display, with all its buttons in sight.
 #include "access/main_window.h"
+#include "bills/bill_entry.h"
+#include "bills/bill_list.h"
 #include "bills/missing_bills.h"
 #include "core/screens.h"
 #include "fixtures.h"
@@ -47,6 +49,8 @@ TEST_F(ScreenFitTest, EveryScreenAndItsButtonsFitTheInnerArea)
         {"frmTelephoneNumbersList", [] { return screens::show<frmTelephoneNumbersList>(); }},
         {"frmTelNoMaster", [] { return screens::show<frmTelNoMaster>(); }},
         {"frmrptMissingBills", [] { return screens::show<frmrptMissingBills>(); }},
+        {"frmTelephoneExpenseList", [] { return screens::show<frmTelephoneExpenseList>(); }},
+        {"frmTelephoneExp", [] { return screens::show<frmTelephoneExp>(); }},
     };
     // The starting size of the main window, and maximised on 1366x768 (less a task bar).
     const WindowSize sizes[] = {{"starting size", QSize(1100, 720)}, {"maximised 1366x768", QSize(1366, 728)}};

@@ -1,0 +1,325 @@
+#include "bills/bill_entry.h"
+
+#include "bills/bill_lines_grid.h"
+#include "bills/bill_store.h"
+#include "core/database.h"
+#include "core/guard.h"
+#include "core/messages.h"
+#include "core/numbering.h"
+#include "core/session_context.h"
+#include "masters/code_field.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kFinalised = QStringLiteral("Finalised");
+const QString kSelectProvider = QStringLiteral("Please Select The Event.   ");
+const QString kSameEntry = QStringLiteral("The Same Entry Already Exists.   ");
+const QString kBillNotShown = QStringLiteral("There is no bill of this number in this unit and company.   ");
+const QString kFinalisedMeanwhile =
+    QStringLiteral("The bill was finalised meanwhile and can no longer be changed; it was not saved.   ");
+}  // namespace
+
+frmTelephoneExp::frmTelephoneExp()
+{
+    setWindowTitle(QStringLiteral("Telephone Expense"));
+    QLabel* heading = makeTitle(this, QStringLiteral("Telephone Expense"));
+    LbSerialNo = new QLabel(this);
+    LbSerialNo->setObjectName(QStringLiteral("LbSerialNo"));
+    LbSerialNo->setMinimumWidth(140);
+    LbSerialNo->setFrameShape(QFrame::Panel);
+    LbSerialNo->setFrameShadow(QFrame::Sunken);
+    TxProviderCode = makeBox(this, "TxProviderCode", 20);
+    TxProviderName = makeBox(this, "TxProviderName", 100);
+    TxProviderName->setReadOnly(true);
+    DtMonth = makeDateBox(this, "DtMonth", QDate::currentDate());
+    DtEntryDate = makeDateBox(this, "DtEntryDate", QDate::currentDate());
+    TxRemarks = makeBox(this, "TxRemarks", 255);
+    TxGrandTotal = makeBox(this, "TxGrandTotal", 20);
+    TxGrandTotal->setAlignment(Qt::AlignRight);
+    TxGrandTotal->setReadOnly(true);
+    LbFinalise = new QLabel(this);
+    LbFinalise->setObjectName(QStringLiteral("LbFinalise"));
+    LbFinalise->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; }"));
+    Lines = new BillLinesGrid(this);
+    Lines->setObjectName(QStringLiteral("Lines"));
+    CmNew = makeButton(this, "CmNew", kNewCaption);
+    CmEdit = makeButton(this, "CmEdit", QStringLiteral("Edit - F3"));
+    CmFinalise = makeButton(this, "CmFinalise", QStringLiteral("Finalise"));
+    CmCancel = makeButton(this, "CmCancel", QStringLiteral("Cancel - F8"));
+    CmClose = makeButton(this, "CmClose", QStringLiteral("Close - F9"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    auto* head = new QGridLayout;
+    head->addWidget(new QLabel(QStringLiteral("Serial No"), this), 0, 0);
+    head->addWidget(LbSerialNo, 0, 1);
+    head->addWidget(LbFinalise, 0, 2);
+    head->addWidget(new QLabel(QStringLiteral("Provider"), this), 1, 0);
+    head->addWidget(TxProviderCode, 1, 1);
+    head->addWidget(TxProviderName, 1, 2, 1, 3);
+    head->addWidget(new QLabel(QStringLiteral("Month"), this), 2, 0);
+    head->addWidget(DtMonth, 2, 1);
+    head->addWidget(new QLabel(QStringLiteral("Entry Date "), this), 2, 3);
+    head->addWidget(DtEntryDate, 2, 4);
+    head->setColumnStretch(2, 1);
+    layout->addLayout(head);
+    layout->addWidget(Lines, 1);
+    auto* foot = new QGridLayout;
+    foot->addWidget(new QLabel(QStringLiteral("Remarks"), this), 0, 0);
+    foot->addWidget(TxRemarks, 0, 1);
+    foot->addWidget(new QLabel(QStringLiteral("Grand Total"), this), 0, 2);
+    foot->addWidget(TxGrandTotal, 0, 3);
+    foot->setColumnStretch(1, 1);
+    layout->addLayout(foot);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {CmNew, CmEdit, CmFinalise, CmCancel, CmClose})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+    selectAllOnFocus({TxProviderCode, TxRemarks});
+
+    // Every provider's bill: cancelled providers may still have bills to enter.
+    new CodeField(TxProviderCode, TxProviderName, CodeList::Provider, false);
+    // A bill's lines belong to its provider: another provider starts them anew.
+    connect(TxProviderCode, &QLineEdit::textChanged, this, [this] {
+        Lines->clear();
+        Lines->setProviderCode(TxProviderCode->text());
+    });
+    connect(Lines, &BillLinesGrid::grandTotalChanged, TxGrandTotal, &QLineEdit::setText);
+    connect(Lines, &BillLinesGrid::linesFinished, this, [this] { TxRemarks->setFocus(); });
+    connect(CmNew, &QPushButton::clicked, this, guardedSlot([this] { newOrSave(); }));
+    connect(CmEdit, &QPushButton::clicked, this, guardedSlot([this] { edit(); }));
+    connect(CmFinalise, &QPushButton::clicked, this, guardedSlot([this] { finalise(); }));
+    connect(CmCancel, &QPushButton::clicked, this, guardedSlot([this] { cancel(); }));
+    connect(CmClose, &QPushButton::clicked, this, &frmTelephoneExp::closeScreen);
+
+    setEnterOrder({
+        {TxProviderCode, DtMonth, [this] { return !TxProviderCode->text().isEmpty(); }},
+        {DtMonth, DtEntryDate},
+        {DtEntryDate, DtEntryDate,
+         [this] {
+             // The lines begin at the first number.
+             Lines->startLines();
+             return false;
+         }},
+        {TxRemarks, CmNew},
+    });
+
+    TxGrandTotal->setText(QStringLiteral("0.00"));
+    setMode(EntryMode::Viewing);
+    // The key may be left over from elsewhere (the login keeps the user's
+    // administrator mark there): the list loads the bill it opens again and
+    // hears of a failure then.
+    if (!session().openRecordKey.isEmpty())
+        guarded([this] { LoadBill(session().openRecordKey, false); });
+}
+
+void frmTelephoneExp::setMode(EntryMode mode)
+{
+    mode_ = mode;
+    isEdit = mode == EntryMode::Editing;
+    const bool entering = ::isEntering(mode);
+    for (QWidget* field : std::initializer_list<QWidget*>{TxProviderCode, TxProviderName, DtMonth, DtEntryDate,
+                                                          TxRemarks, TxGrandTotal})
+        field->setEnabled(entering);
+    Lines->setEntering(entering);
+    // Only a stored bill that is not finalised can be edited or finalised, and
+    // not while something is being entered.
+    const bool changeable = !entering && stored_ && !finalised_;
+    CmEdit->setEnabled(changeable);
+    CmFinalise->setEnabled(changeable);
+    CmClose->setEnabled(!entering);
+    CmCancel->setEnabled(entering);
+    CmNew->setText(entering ? kSaveCaption : kNewCaption);
+    LbFinalise->setText(finalised_ ? kFinalised : QString());
+    settleFocus(entering ? static_cast<QWidget*>(TxProviderCode) : CmNew);
+}
+
+void frmTelephoneExp::ClearBill()
+{
+    DtMonth->setDate(QDate::currentDate());
+    DtEntryDate->setDate(QDate::currentDate());
+    TxProviderCode->clear();
+    TxProviderName->clear();
+    finalised_ = false;
+    LbFinalise->clear();
+    Lines->clear();
+    TxRemarks->clear();
+    TxGrandTotal->setText(QStringLiteral("0.00"));
+}
+
+bool frmTelephoneExp::LoadBill(const QString& billNo, bool report)
+{
+    const std::optional<StoredBill> bill = bill_store::loadBill(billNo.trimmed());
+    if (!bill) {
+        ClearBill();
+        LbSerialNo->clear();
+        stored_ = false;
+        setMode(mode_);
+        if (report)
+            showInfo(kBillNotShown);
+        return false;
+    }
+    const BillHeader& h = bill->header;
+    LbSerialNo->setText(h.tel_bill_no);
+    TxProviderCode->setText(h.tel_prov_code);  // empties the lines and the name
+    TxProviderName->setText(h.prov_name);
+    DtMonth->setDate(QDate(h.tel_bill_month.year(), h.tel_bill_month.month(), 1));
+    DtEntryDate->setDate(h.tel_entry_date.isValid() ? h.tel_entry_date : QDate::currentDate());
+    TxRemarks->setText(h.tel_remarks);
+    Lines->loadLines(bill->lines);
+    // The stored total is shown, not one worked out again.
+    TxGrandTotal->setText(h.tel_bill_amt);
+    stored_ = true;
+    finalised_ = h.tel_finalise;
+    setMode(mode_);
+    return true;
+}
+
+namespace {
+BillHeader headerOf(const frmTelephoneExp& s)
+{
+    BillHeader h;
+    h.tel_bill_no = s.LbSerialNo->text().trimmed();
+    h.tel_prov_code = s.TxProviderCode->text().trimmed();
+    h.tel_bill_month = s.DtMonth->date();
+    h.tel_entry_date = s.DtEntryDate->date();
+    h.tel_remarks = s.TxRemarks->text().trimmed();
+    h.tel_bill_amt = s.TxGrandTotal->text();
+    return h;
+}
+}  // namespace
+
+bool frmTelephoneExp::SaveNewBill()
+{
+    bill_store::InsertResult result;
+    try {
+        result = bill_store::insertBill(headerOf(*this), Lines->lines());
+    } catch (const DbError& e) {
+        showDbError(e);
+        return false;
+    }
+    if (result.entryExists) {
+        showInfo(kSameEntry);
+        TxProviderCode->setFocus();
+        return false;
+    }
+    if (result.billNo != LbSerialNo->text().trimmed()) {
+        LbSerialNo->setText(result.billNo);
+        showInfo(savedUnderText(result.billNo));
+    }
+    stored_ = true;
+    return true;
+}
+
+bool frmTelephoneExp::UpdateBill()
+{
+    bill_store::UpdateResult result;
+    try {
+        result = bill_store::updateBill(headerOf(*this), Lines->lines());
+    } catch (const DbError& e) {
+        showDbError(e);
+        return false;
+    }
+    switch (result) {
+    case bill_store::UpdateResult::Saved:
+        return true;
+    case bill_store::UpdateResult::Missing:
+        showInfo(kNotSaved);
+        return false;
+    case bill_store::UpdateResult::Finalised:
+        showInfo(kFinalisedMeanwhile);
+        return false;
+    }
+    return false;
+}
+
+void frmTelephoneExp::newOrSave()
+{
+    if (!yearOpenForChanges())
+        return;
+    if (!isEntering()) {
+        // Nothing changes until the next number has been read.
+        const QString number = GetYearNumber(billSeries(session().compCode, session().unitCode));
+        if (number.trimmed().isEmpty())
+            return;
+        stored_ = false;
+        ClearBill();
+        LbSerialNo->setText(number);
+        setMode(EntryMode::Adding);
+        TxProviderCode->setFocus();
+        return;
+    }
+    if (TxProviderCode->text().isEmpty()) {
+        showCritical(kSelectProvider);
+        TxProviderCode->setFocus();
+        return;
+    }
+    if (LbSerialNo->text().trimmed().isEmpty()) {
+        showInfo(kNoCode);
+        return;
+    }
+    const bool saved = mode_ == EntryMode::Editing ? UpdateBill() : SaveNewBill();
+    if (saved)
+        setMode(EntryMode::Viewing);
+}
+
+void frmTelephoneExp::edit()
+{
+    if (!yearOpenForChanges())
+        return;
+    if (isEntering()) {
+        showInfo(kFinishEntryFirst);
+        return;
+    }
+    // A number without a stored bill, or a finalised bill, cannot be edited.
+    if (!stored_ || finalised_)
+        return;
+    setMode(EntryMode::Editing);
+}
+
+void frmTelephoneExp::finalise()
+{
+    if (!yearOpenForChanges())
+        return;
+    if (isEntering() || !stored_ || finalised_)
+        return;
+    if (!bill_store::finaliseBill(LbSerialNo->text().trimmed())) {
+        showInfo(kBillNotShown);
+        return;
+    }
+    finalised_ = true;
+    setMode(EntryMode::Viewing);
+}
+
+void frmTelephoneExp::cancel() { setMode(EntryMode::Viewing); }
+
+bool frmTelephoneExp::previewKey(QKeyEvent* event, QWidget*)
+{
+    switch (event->key()) {
+    case Qt::Key_F2:
+    case Qt::Key_F5:
+        newOrSave();
+        return true;
+    case Qt::Key_F3:
+        if (CmEdit->isEnabled())
+            edit();
+        return true;
+    case Qt::Key_F8:
+        cancel();
+        return true;
+    case Qt::Key_F9:
+        closeScreen();
+        return true;
+    default:
+        return false;
+    }
+}

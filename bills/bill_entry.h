@@ -1,0 +1,63 @@
+#pragma once
+// The monthly bill of one service provider: the header (number, provider,
+// month, entry date, remarks, grand total) and one line per telephone number
+// with the part deducted from the salary. A saved bill can be shown, edited
+// and finalised.
+#include "core/entry.h"
+#include "core/screens.h"
+
+class BillLinesGrid;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class frmTelephoneExp : public Screen {
+    Q_OBJECT
+public:
+    frmTelephoneExp();
+
+    QLabel* LbSerialNo;
+    QLineEdit* TxProviderCode;
+    QLineEdit* TxProviderName;
+    QDateEdit* DtMonth;
+    QDateEdit* DtEntryDate;
+    QLineEdit* TxRemarks;
+    QLineEdit* TxGrandTotal;
+    QLabel* LbFinalise;
+    BillLinesGrid* Lines;
+    QPushButton* CmNew;
+    QPushButton* CmEdit;
+    QPushButton* CmFinalise;
+    QPushButton* CmCancel;
+    QPushButton* CmClose;
+
+    bool isEdit = false;
+
+    void newOrSave();
+    void edit();
+    void finalise();
+    void cancel();
+    // Shows the stored bill of that number; a number without a bill empties
+    // the screen (and says so when report is set). False when none was found.
+    bool LoadBill(const QString& billNo, bool report = true);
+
+    void setMode(EntryMode mode);
+    EntryMode mode() const { return mode_; }
+    bool isEntering() const { return ::isEntering(mode_); }
+    // The shown number has a stored bill (loaded or saved).
+    bool hasStoredBill() const { return stored_; }
+    bool isFinalised() const { return finalised_; }
+
+protected:
+    bool previewKey(QKeyEvent* event, QWidget* target) override;
+
+private:
+    void ClearBill();
+    bool SaveNewBill();
+    bool UpdateBill();
+
+    EntryMode mode_ = EntryMode::Viewing;
+    bool stored_ = false;
+    bool finalised_ = false;
+};

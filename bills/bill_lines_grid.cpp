@@ -1,0 +1,467 @@
+#include "bills/bill_lines_grid.h"
+
+#include "bills/salary_deduction.h"
+#include "core/database.h"
+#include "core/entry.h"
+#include "core/entry_filters.h"
+#include "core/grid.h"
+#include "core/guard.h"
+#include "core/messages.h"
+#include "core/screens.h"
+#include "core/session_context.h"
+#include "masters/pick_list.h"
+
+#include <QFocusEvent>
+#include <algorithm>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kEmptyLines = 20;  // a cleared grid: 21 rows with the headings
+constexpr int kLoadStep = 10;    // loading grows the grid this many rows at a time
+constexpr int kEditorHeight = 220;  // twips
+constexpr int kRowHeight = 240;     // twips
+
+const QString kNumberMissing = QStringLiteral("Phone Number Does Not Exists.    ");
+const QString kDetailsMissing = QStringLiteral("Please Enter the Details Properly.  ");
+const QString kAmountMissing = QStringLiteral("Please Enter the Bill Amount.  ");
+
+// Headings, widths (twips, 0 hidden) and right alignment of the columns.
+struct ColumnLayout {
+    const char* heading;
+    int width;
+    bool right;
+};
+constexpr ColumnLayout kColumns[kBillColumnCount] = {
+    {"Sl No", 500, false},     {"Phone No", 1200, false}, {"Name", 1900, false},      {"Bill No", 1200, true},
+    {"Bill Amt", 1100, true},  {"Deduct", 1000, true},    {"Cug", 1200, true},        {"Allowance", 1200, true},
+    {"Sal Ded.", 1200, true},  {"", 0, false},            {"Unit", 0, false},         {"Company.", 0, false},
+    {"Department", 0, false},  {"Designation", 0, false}, {"Sort", 500, true},
+};
+
+// The active numbers of the provider whose subscriber exists, by name; the
+// typed text matches any part of the number or of the name.
+const QString kNumberPickHead = QStringLiteral(
+    "Select tel_no,emp_name,tel_deduct_sal,tel_cug,tel_allowance,emp_slno,emp_unit_code,"
+    "za0910.hr_employee.comp_code,emp_dept_code,emp_desig_code from  corvina.acc_telnomaster "
+    "Inner Join za0910.hr_employee on emp_slno=tel_sub_code ");
+
+constexpr int col(BillColumn column) { return static_cast<int>(column); }
+
+}  // namespace
+
+BillLinesGrid::BillLinesGrid(QWidget* parent) : QWidget(parent)
+{
+    GrTelephone = new QTableWidget(this);
+    GrTelephone->setObjectName(QStringLiteral("GrTelephone"));
+    setupGrid(GrTelephone, {500, 1200, 1900, 1200, 1100, 1000, 1200, 1200, 1200, 0, 0, 0, 0, 0, 500}, true);
+    // Cells are chosen one at a time; the editor does the typing.
+    GrTelephone->setSelectionBehavior(QAbstractItemView::SelectItems);
+    GrTelephone->verticalHeader()->setMinimumSectionSize(twips(kRowHeight));
+    GrTelephone->verticalHeader()->setDefaultSectionSize(twips(kRowHeight));
+    GrTelephone->horizontalHeader()->setSectionsClickable(false);
+    GrTelephone->horizontalHeader()->setSectionsMovable(false);
+    for (int c = 0; c < kBillColumnCount; ++c) {
+        auto* heading = new QTableWidgetItem(QString::fromLatin1(kColumns[c].heading));
+        heading->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        GrTelephone->setHorizontalHeaderItem(c, heading);
+    }
+    // The laid-out widths suit a smaller type than the desktop's: a whole
+    // telephone number and a name stay readable.
+    const QFontMetrics metrics = GrTelephone->fontMetrics();
+    auto atLeast = [this](BillColumn column, int pixels) {
+        const int c = static_cast<int>(column);
+        GrTelephone->setColumnWidth(c, std::max(GrTelephone->columnWidth(c), pixels));
+    };
+    atLeast(BillColumn::PhoneNo, metrics.horizontalAdvance(QStringLiteral("999999999999")) + 8);
+    atLeast(BillColumn::Name, metrics.horizontalAdvance(QStringLiteral("Chandran Varghese")) + 8);
+    atLeast(BillColumn::SlNo, metrics.horizontalAdvance(QStringLiteral("999")) + 8);
+    atLeast(BillColumn::Sort, metrics.horizontalAdvance(QStringLiteral("999")) + 8);
+    GrTelephone->setMinimumHeight(twips(kRowHeight) * 12);
+    // Wide enough for every shown column without scrolling sideways.
+    int width = 2 * GrTelephone->frameWidth() + GrTelephone->verticalScrollBar()->sizeHint().width()
+        + GrTelephone->verticalHeader()->sizeHint().width() + 4;
+    for (int c = 0; c < kBillColumnCount; ++c)
+        if (!GrTelephone->isColumnHidden(c))
+            width += GrTelephone->columnWidth(c);
+    GrTelephone->setMinimumWidth(width);
+
+    TxMove = new QLineEdit(GrTelephone->viewport());
+    TxMove->setObjectName(QStringLiteral("TxMove"));
+    TxMove->setFrame(false);
+    TxMove->hide();
+    TxMove->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(GrTelephone);
+
+    connect(GrTelephone, &QTableWidget::cellClicked, this,
+            [this](int row, int column) { guarded([&] { clickCell(row, column); }); });
+    // The editor sits on the viewport: once the cells move it would stand over another cell.
+    connect(GrTelephone->verticalScrollBar(), &QScrollBar::valueChanged, TxMove, &QWidget::hide);
+    connect(GrTelephone->horizontalScrollBar(), &QScrollBar::valueChanged, TxMove, &QWidget::hide);
+    connect(TxMove, &QLineEdit::textChanged, this, [this] { ComputeGrandTotal(); });
+
+    setLineRows(kEmptyLines);
+    NumberRows();
+}
+
+void BillLinesGrid::setEntering(bool entering)
+{
+    entering_ = entering;
+    if (!entering)
+        TxMove->hide();
+}
+
+int BillLinesGrid::rowCount() const { return GrTelephone->rowCount() + 1; }
+
+QString BillLinesGrid::cell(int row, int column) const { return cellText(GrTelephone, row - 1, column); }
+
+void BillLinesGrid::setCell(int row, int column, const QString& text)
+{
+    QTableWidgetItem* item = GrTelephone->item(row - 1, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        item->setTextAlignment((kColumns[column].right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        GrTelephone->setItem(row - 1, column, item);
+    }
+    item->setText(text);
+}
+
+BillLine BillLinesGrid::row(int row) const
+{
+    BillLine line;
+    for (int c = col(BillColumn::PhoneNo); c < kBillColumnCount; ++c)
+        setBillCellText(line, static_cast<BillColumn>(c), cell(row, c));
+    return line;
+}
+
+void BillLinesGrid::setRow(int row, const BillLine& line)
+{
+    for (int c = col(BillColumn::PhoneNo); c < kBillColumnCount; ++c)
+        setCell(row, c, billCellText(line, static_cast<BillColumn>(c)));
+}
+
+QVector<BillLine> BillLinesGrid::rows() const
+{
+    QVector<BillLine> all;
+    all.reserve(GrTelephone->rowCount());
+    for (int r = 1; r < rowCount(); ++r)
+        all.push_back(row(r));
+    return all;
+}
+
+QVector<BillLine> BillLinesGrid::lines() const { return linesToSave(rows()); }
+
+void BillLinesGrid::setLineRows(int count) { GrTelephone->setRowCount(count); }
+
+void BillLinesGrid::clear()
+{
+    TxMove->hide();
+    setLineRows(0);
+    setLineRows(kEmptyLines);
+    NumberRows();
+    curRow = 1;
+    curCol = 1;
+    ComputeGrandTotal();
+}
+
+void BillLinesGrid::loadLines(const QVector<BillLine>& lines)
+{
+    TxMove->hide();
+    setLineRows(0);
+    setLineRows(kEmptyLines);
+    int n = 0;
+    for (const BillLine& line : lines) {
+        ++n;
+        if (n >= rowCount())
+            setLineRows(GrTelephone->rowCount() + kLoadStep);
+        setRow(n, line);
+    }
+    NumberRows();
+    curRow = 1;
+    curCol = 1;
+}
+
+void BillLinesGrid::startLines()
+{
+    curRow = 1;
+    curCol = col(BillColumn::PhoneNo);
+    PlaceEditor();
+}
+
+void BillLinesGrid::NumberRows()
+{
+    for (int r = 1; r < rowCount(); ++r)
+        setCell(r, col(BillColumn::SlNo), QString::number(r));
+}
+
+void BillLinesGrid::ComputeGrandTotal()
+{
+    grandTotal_ = ::grandTotalText(rows());
+    emit grandTotalChanged(grandTotal_);
+}
+
+bool BillLinesGrid::CheckDuplicateNumber()
+{
+    const int other = duplicateRow(rows(), TxMove->text(), curRow);
+    if (other == 0)
+        return false;
+    showInfo(duplicateNumberText(other));
+    return true;
+}
+
+void BillLinesGrid::PlaceEditor()
+{
+    if (curRow >= rowCount())
+        setLineRows(GrTelephone->rowCount() + 1);
+    NumberRows();
+
+    // The amount filter belongs to Bill Amt alone; elsewhere anything may be typed.
+    const bool amount = curCol == col(BillColumn::BillAmt);
+    if (!amount && amountBox_) {
+        delete amountBox_;
+        TxMove->setAcceptDrops(true);
+    }
+    TxMove->setMaxLength(32767);
+    if (amount && !amountBox_) {
+        // Attached while the box is empty of the cell's text, so that an empty
+        // amount stays empty (and is refused on Enter) until something is typed.
+        TxMove->clear();
+        amountBox_ = AmountBox::attach(TxMove, 12, 2);
+        TxMove->removeEventFilter(amountBox_);  // it sees the keys this grid leaves alone
+        TxMove->clear();
+    }
+    GrTelephone->setCurrentCell(curRow - 1, curCol);
+    TxMove->setText(cell(curRow, curCol));
+
+    if (curCol == col(BillColumn::PhoneNo) || curCol == col(BillColumn::BillNo))
+        TxMove->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    else if (amount)
+        TxMove->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    // The cell in sight first: a scroll hides the editor.
+    const QModelIndex cellIndex = GrTelephone->model()->index(curRow - 1, curCol);
+    GrTelephone->scrollTo(cellIndex);
+    const QRect cellRect = GrTelephone->visualRect(cellIndex);
+    TxMove->setGeometry(cellRect.left(), cellRect.top(), cellRect.width(), twips(kEditorHeight));
+    TxMove->show();
+    TxMove->raise();
+    TxMove->setFocus(Qt::OtherFocusReason);
+    TxMove->setCursorPosition(static_cast<int>(TxMove->text().size()));
+}
+
+void BillLinesGrid::clickCell(int tableRow, int tableColumn)
+{
+    if (!entering_)
+        return;
+    const GridCell target = editorCellForClick(rows(), tableRow + 1, tableColumn);
+    curRow = target.row;
+    curCol = col(target.column);
+    PlaceEditor();
+}
+
+bool BillLinesGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != TxMove)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        bool handled = false;
+        guarded([&] { handled = editorKey(static_cast<QKeyEvent*>(event)); });
+        if (handled)
+            return true;
+        break;
+    }
+    case QEvent::FocusIn:
+        SelectAllText(TxMove);
+        break;
+    case QEvent::FocusOut: {
+        // Another window (a message, the pick list) only borrows the focus.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            TxMove->hide();
+        break;
+    }
+    default:
+        break;
+    }
+    return amountBox_ ? amountBox_->eventFilter(watched, event) : false;
+}
+
+bool BillLinesGrid::editorKey(QKeyEvent* event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (key == Qt::Key_F1 && modifiers == Qt::NoModifier) {
+        if (curCol != col(BillColumn::PhoneNo))
+            return false;
+        pickNumber();
+    } else if (key == Qt::Key_Delete && modifiers == Qt::ShiftModifier) {
+        removeLine();
+        return true;  // the removal recomputes the total itself
+    } else if (isEnterKey(key) && modifiers == Qt::NoModifier) {
+        enterCell();
+        return true;  // Enter recomputes the total where it should
+    } else if ((key == Qt::Key_Up || key == Qt::Key_Down) && modifiers == Qt::NoModifier) {
+        moveUpDown(key == Qt::Key_Up);
+    } else {
+        return false;
+    }
+    ComputeGrandTotal();
+    return true;
+}
+
+void BillLinesGrid::pickNumber()
+{
+    PickListRequest list;
+    list.query = kNumberPickHead;
+    const QString typed = TxMove->text().trimmed();
+    if (!typed.isEmpty()) {
+        const QString like = QStringLiteral("%") + typed + QStringLiteral("%");
+        list.query += QStringLiteral("Where (tel_no like ? or emp_name like ?) and tel_provider_code=? and "
+                                     "tel_status=0 order by emp_name");
+        list.params = {like, like, providerCode_};
+    } else {
+        list.query += QStringLiteral("where tel_provider_code=? and tel_status=0 order by emp_name");
+        list.params = {providerCode_};
+    }
+    list.displayFields = 10;
+    list.caption = QStringLiteral("Expense");
+    list.formWidth = 7000;
+    list.widths = {1000, 6000, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    list.headings[0] = QStringLiteral("Number");
+    list.headings[1] = QStringLiteral("Name");
+
+    auto& s = session();
+    // A list that finds nothing hands back nothing: the line's details go.
+    for (int v = 1; v <= 10; ++v)
+        s.pickValue(v).clear();
+    frmListView::ShowForm(list);
+    // Back to the window the list was opened from.
+    TxMove->window()->activateWindow();
+
+    if (!TxMove->isVisible())
+        TxMove->show();
+    TxMove->setFocus(Qt::OtherFocusReason);
+    TxMove->setText(s.pickValue(1));
+    setCell(curRow, col(BillColumn::PhoneNo), s.pickValue(1));
+    setCell(curRow, col(BillColumn::Name), s.pickValue(2));
+    setCell(curRow, col(BillColumn::Deduct), deductChoice(s.pickValue(3)));
+    // Nothing chosen leaves them empty, as the number.
+    const auto amount = [](const QString& value) { return value.isEmpty() ? value : cellAmountText(value); };
+    setCell(curRow, col(BillColumn::Cug), amount(s.pickValue(4)));
+    setCell(curRow, col(BillColumn::Allowance), amount(s.pickValue(5)));
+    for (int c = col(BillColumn::EmpSlno); c <= col(BillColumn::Designation); ++c)
+        setCell(curRow, c, s.pickValue(c - col(BillColumn::EmpSlno) + 6));
+    for (int v = 1; v <= 10; ++v)
+        s.pickValue(v).clear();
+}
+
+void BillLinesGrid::enterCell()
+{
+    const QString typed = TxMove->text().toUpper();
+    switch (static_cast<BillColumn>(curCol)) {
+    case BillColumn::PhoneNo: {
+        const QString number = typed.trimmed();
+        if (number.isEmpty()) {
+            if (curRow != 1)
+                emit linesFinished();
+            return;
+        }
+        if (db().query(QStringLiteral("Select * from corvina.acc_telnomaster where tel_no=?"), {number}).eof()) {
+            showCritical(kNumberMissing);
+            PlaceEditor();
+            return;
+        }
+        setCell(curRow, col(BillColumn::PhoneNo), number);
+        if (cell(curRow, col(BillColumn::Name)).isEmpty()) {
+            // Typed rather than chosen with F1: the line has no subscriber.
+            showCritical(kDetailsMissing);
+            setCell(curRow, col(BillColumn::BillNo), QStringLiteral("0.00"));
+            PlaceEditor();
+            return;
+        }
+        if (CheckDuplicateNumber()) {
+            setCell(curRow, col(BillColumn::PhoneNo), QString());
+            setCell(curRow, col(BillColumn::Name), QString());
+        } else {
+            curCol = col(BillColumn::BillNo);
+        }
+        break;
+    }
+    case BillColumn::BillNo:
+        setCell(curRow, curCol, typed);
+        if (typed.trimmed().isEmpty())
+            showCritical(kDetailsMissing);
+        else
+            curCol = col(cellAfterEnter({curRow, BillColumn::BillNo}).column);
+        break;
+    case BillColumn::BillAmt:
+        setCell(curRow, curCol, typed);
+        if (typed.trimmed().isEmpty()) {
+            showCritical(kAmountMissing);
+        } else {
+            BillLine line = row(curRow);
+            applyDeduction(line);
+            setCell(curRow, col(BillColumn::SalDed), line.trans_deduct_amt);
+            ComputeGrandTotal();
+            curCol = col(cellAfterEnter({curRow, BillColumn::BillAmt}).column);
+        }
+        break;
+    case BillColumn::Sort:
+        setCell(curRow, curCol, typed);
+        if (typed.trimmed().isEmpty()) {
+            showCritical(kDetailsMissing);
+        } else {
+            const GridCell next = cellAfterEnter({curRow, BillColumn::Sort});
+            curRow = next.row;
+            curCol = col(next.column);
+        }
+        break;
+    default:
+        break;
+    }
+    PlaceEditor();
+    ComputeGrandTotal();
+}
+
+void BillLinesGrid::moveUpDown(bool up)
+{
+    if (curCol == col(BillColumn::PhoneNo)) {
+        setCell(curRow, curCol, TxMove->text());
+        const bool duplicate = !(up && curRow == 1) && CheckDuplicateNumber();
+        if (duplicate) {
+            setCell(curRow, col(BillColumn::PhoneNo), QString());
+            setCell(curRow, col(BillColumn::Name), QString());
+        } else if (up) {
+            curRow = std::max(1, curRow - 1);
+        } else {
+            ++curRow;
+        }
+    }
+    // In Bill No, Bill Amt and Sort the editor goes back on its cell and what
+    // was typed is dropped: those cells are committed by Enter only.
+    PlaceEditor();
+    if (!up)
+        SelectAllText(TxMove);
+}
+
+void BillLinesGrid::removeLine()
+{
+    GrTelephone->removeRow(curRow - 1);
+    // Every other line stays; the grid keeps at least its 20 empty-grid rows.
+    if (GrTelephone->rowCount() < kEmptyLines)
+        setLineRows(kEmptyLines);
+    NumberRows();
+    curCol = col(BillColumn::PhoneNo);
+    ComputeGrandTotal();
+    PlaceEditor();
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The lines of a telephone bill on screen: the grid GrTelephone, one row per
+// line, and the floating editor TxMove that is moved over the cell being
+// typed. The bill entry screen embeds it, tells it the provider and whether
+// the bill is being entered, and shows its grand total. Rows are counted as
+// the clerk sees them: row 1 is the first line (the headings are the grid's
+// header), and rowCount() counts the heading row too.
+#include "bills/bill_lines.h"
+
+#include <QPointer>
+#include <QVector>
+#include <QWidget>
+
+class AmountBox;
+class QLineEdit;
+class QKeyEvent;
+class QTableWidget;
+
+class BillLinesGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit BillLinesGrid(QWidget* parent = nullptr);
+
+    QTableWidget* GrTelephone;
+    QLineEdit* TxMove;
+
+    // The cell the editor edits.
+    int curRow = 1;
+    int curCol = 1;
+
+    // The bill's provider: F1 offers its numbers in use.
+    void setProviderCode(const QString& code) { providerCode_ = code.trimmed(); }
+    // While not entering, clicks on the grid are ignored and the editor is hidden.
+    void setEntering(bool entering);
+    bool isEntering() const { return entering_; }
+
+    // An empty grid of 20 lines; the total becomes "0.00".
+    void clear();
+    // Shows stored lines, growing the grid ten rows at a time. The total is
+    // left to the screen: a stored bill shows the amount it was saved with.
+    void loadLines(const QVector<BillLine>& lines);
+    // Every row of the grid from row 1, as the store takes them.
+    QVector<BillLine> rows() const;
+    // The rows that are lines (hold a number), in grid order.
+    QVector<BillLine> lines() const;
+    BillLine row(int row) const;
+    // Rows of the grid, the heading row included.
+    int rowCount() const;
+    QString cell(int row, int column) const;
+    QString grandTotalText() const { return grandTotal_; }
+
+    // Enter in the entry date: the editor goes to the first line's number.
+    void startLines();
+
+    void PlaceEditor();
+    void NumberRows();
+    void ComputeGrandTotal();
+    bool CheckDuplicateNumber();
+
+signals:
+    void grandTotalChanged(const QString& total);
+    // Enter on an empty number below the first line: the lines are done.
+    void linesFinished();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setCell(int row, int column, const QString& text);
+    void setRow(int row, const BillLine& line);
+    void setLineRows(int count);
+    void clickCell(int tableRow, int tableColumn);
+    bool editorKey(QKeyEvent* event);
+    void pickNumber();
+    void enterCell();
+    void moveUpDown(bool up);
+    void removeLine();
+
+    QString providerCode_;
+    QString grandTotal_ = QStringLiteral("0.00");
+    bool entering_ = false;
+    QPointer<AmountBox> amountBox_;  // only while the editor is in Bill Amt
+};

@@ -1,0 +1,278 @@
+// The bill entry screen driven at the keyboard as a clerk enters a month's bill.
+#include "access/main_window.h"
+#include "bills/bill_entry.h"
+#include "bills/bill_lines_grid.h"
+#include "bills/bill_list.h"
+#include "core/entry.h"
+#include "core/session_context.h"
+#include "fixtures.h"
+#include "masters/pick_list.h"
+#include "reports/report_sheet.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+QString header(const QString& column, const QString& billNo)
+{
+    return fx::scalar(QStringLiteral("SELECT %1 FROM %2.acc_tel_exp WHERE tel_bill_no=?").arg(column, fx::kYearDb),
+                      {billNo});
+}
+int lines(const QString& billNo)
+{
+    return fx::count(QStringLiteral("SELECT COUNT(*) FROM %1.acc_tel_exp_trans WHERE trans_bill_no=?").arg(fx::kYearDb),
+                     {billNo});
+}
+QString series()
+{
+    return fx::scalar(QStringLiteral("SELECT no_value FROM %1.numbersetup WHERE no_id='TLE_QZ_TVM'").arg(fx::kYearDb));
+}
+}  // namespace
+
+class BillEntryTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        fx::standardSetup();
+        fx::addSeries(fx::kYearDb, QStringLiteral("TLE_QZ_TVM"), QStringLiteral("TLE0001"));
+        fx::addProvider(QStringLiteral("PSP1"), QStringLiteral("AIRLINK"));
+        fx::addProvider(QStringLiteral("PSP2"), QStringLiteral("STATE TELECOM"));
+        fx::addServiceType(QStringLiteral("PSR1"), QStringLiteral("Mobile"));
+        fx::addDepartment(QStringLiteral("QZ"), QStringLiteral("D1"), QStringLiteral("Accounts"));
+        fx::addDesignation(QStringLiteral("QZ"), QStringLiteral("G1"), QStringLiteral("Officer"));
+        fx::addEmployee({.slno = QStringLiteral("501"), .name = QStringLiteral("Meera Nair"), .code = 1501});
+        fx::addEmployee({.slno = QStringLiteral("502"), .name = QStringLiteral("Anil Kumar"), .code = 1502});
+        fx::addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("9447000001"),
+                       .subscriber = QStringLiteral("501"), .deduct = 0});
+        fx::addNumber({.slno = QStringLiteral("TL02"), .telNo = QStringLiteral("9447000002"),
+                       .subscriber = QStringLiteral("502"), .deduct = 1});
+        fx::exec(QStringLiteral("UPDATE corvina.acc_telnomaster SET tel_cug=200, tel_allowance=100"));
+        fx::enterSession(18, QStringLiteral("clerk"));
+        main_ = screens::get<frmMain>();
+        main_->show();
+        fx::activate(main_);
+    }
+
+    frmTelephoneExp* startNewBill()
+    {
+        auto* list = screens::show<frmTelephoneExpenseList>();
+        QTest::keyClick(list, Qt::Key_F2);
+        return screens::find<frmTelephoneExp>();
+    }
+
+    static QWidget* focused() { return QApplication::focusWidget(); }
+
+    // F1 in the focused number cell, the search typed, the first row taken.
+    void pickNumber(frmTelephoneExp* s, const QString& search)
+    {
+        s->Lines->TxMove->setText(search);
+        fx::onPickList([](frmListView* popup) { QTest::keyClick(popup->TxtSearch, Qt::Key_Return); });
+        QTest::keyClick(s->Lines->TxMove, Qt::Key_F1);
+        fx::activate(main_);
+    }
+
+    void typeInto(QWidget* w, const QString& text)
+    {
+        QTest::keyClicks(w, text);
+        QTest::keyClick(w, Qt::Key_Return);
+    }
+
+    frmMain* main_ = nullptr;
+};
+
+TEST_F(BillEntryTest, AMonthsBillEnteredAtTheKeyboard)
+{
+    frmTelephoneExp* s = startNewBill();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->windowTitle(), QStringLiteral("Telephone Expense"));
+    EXPECT_EQ(s->mode(), EntryMode::Adding);
+    EXPECT_EQ(s->CmNew->text(), QStringLiteral("Save - F5"));
+    EXPECT_EQ(s->LbSerialNo->text(), QStringLiteral("TLE0001"));
+    EXPECT_EQ(focused(), s->TxProviderCode);
+
+    fx::onPickList([](frmListView* popup) { QTest::keyClick(popup->TxtSearch, Qt::Key_Return); });
+    QTest::keyClick(s->TxProviderCode, Qt::Key_F1);
+    EXPECT_EQ(s->TxProviderCode->text(), QStringLiteral("PSP1"));
+    EXPECT_EQ(s->TxProviderName->text(), QStringLiteral("AIRLINK"));
+    // The offscreen platform does not give the main window back its activation
+    // when the pick list closes, as a desktop does.
+    fx::activate(main_);
+    QTest::keyClick(s->TxProviderCode, Qt::Key_Return);
+    ASSERT_TRUE(s->DtMonth->isAncestorOf(focused()) || focused() == s->DtMonth);
+    s->DtMonth->setDate(QDate(2026, 11, 1));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    ASSERT_TRUE(s->DtEntryDate->isAncestorOf(focused()) || focused() == s->DtEntryDate);
+    QTest::keyClick(focused(), Qt::Key_Return);
+    ASSERT_EQ(focused(), s->Lines->TxMove);
+    EXPECT_TRUE(s->Lines->TxMove->isVisible());
+
+    // Line 1: number by F1, bill code, amount, sort.
+    pickNumber(s, QStringLiteral("Meera"));
+    QTest::keyClick(s->Lines->TxMove, Qt::Key_Return);
+    typeInto(s->Lines->TxMove, QStringLiteral("b1"));
+    typeInto(s->Lines->TxMove, QStringLiteral("500"));
+    EXPECT_EQ(s->Lines->cell(1, static_cast<int>(BillColumn::SalDed)), QStringLiteral("200.00"));
+    EXPECT_EQ(s->TxGrandTotal->text(), QStringLiteral("500.00"));
+    typeInto(s->Lines->TxMove, QStringLiteral("1"));
+    // Line 2: a number whose bill is not deducted.
+    pickNumber(s, QStringLiteral("Anil"));
+    QTest::keyClick(s->Lines->TxMove, Qt::Key_Return);
+    typeInto(s->Lines->TxMove, QStringLiteral("b2"));
+    typeInto(s->Lines->TxMove, QStringLiteral("150.5"));
+    typeInto(s->Lines->TxMove, QStringLiteral("2"));
+    EXPECT_EQ(s->TxGrandTotal->text(), QStringLiteral("650.50"));
+    // Enter on the empty number of line 3: on to the remarks, then to Save.
+    QTest::keyClick(s->Lines->TxMove, Qt::Key_Return);
+    ASSERT_EQ(focused(), s->TxRemarks);
+    typeInto(s->TxRemarks, QStringLiteral("November's bill"));
+    ASSERT_EQ(focused(), s->CmNew);
+    QTest::keyClick(focused(), Qt::Key_Return);
+
+    EXPECT_TRUE(ui().messages.empty()) << ui().messages.front().text.toStdString();
+    EXPECT_EQ(s->mode(), EntryMode::Viewing);
+    EXPECT_EQ(header(QStringLiteral("tel_bill_amt"), QStringLiteral("TLE0001")), QStringLiteral("650.50"));
+    EXPECT_EQ(header(QStringLiteral("tel_bill_month"), QStringLiteral("TLE0001")), QStringLiteral("2026-11-01"));
+    EXPECT_EQ(header(QStringLiteral("tel_remarks"), QStringLiteral("TLE0001")), QStringLiteral("November's bill"));
+    EXPECT_EQ(lines(QStringLiteral("TLE0001")), 2);
+    EXPECT_EQ(fx::scalar(QStringLiteral("SELECT trans_deduct_amt FROM %1.acc_tel_exp_trans WHERE trans_tel_no='9447000001'")
+                             .arg(fx::kYearDb)),
+              QStringLiteral("200.00"));
+    EXPECT_EQ(series(), QStringLiteral("TLE0002"));
+    // The keys still work: F2 starts the next bill.
+    QTest::keyClick(focused(), Qt::Key_F2);
+    EXPECT_EQ(s->mode(), EntryMode::Adding);
+    EXPECT_EQ(s->LbSerialNo->text(), QStringLiteral("TLE0002"));
+}
+
+TEST_F(BillEntryTest, ShownEditedThenFinalised)
+{
+    fx::addBillHeader(QStringLiteral("TLE0007"), QStringLiteral("PSP1"), QDate(2026, 10, 15));
+    fx::addBillLine(QStringLiteral("TLE0007"), QStringLiteral("9447000001"), 300);
+    fx::addBillLine(QStringLiteral("TLE0007"), QStringLiteral("9447000002"), 40);
+    fx::exec(QStringLiteral("UPDATE %1.acc_tel_exp_trans SET trans_sub_code='501' WHERE trans_tel_no='9447000001'")
+                 .arg(fx::kYearDb));
+    fx::exec(QStringLiteral("UPDATE %1.acc_tel_exp_trans SET trans_sub_code='502' WHERE trans_tel_no='9447000002'")
+                 .arg(fx::kYearDb));
+    fx::exec(QStringLiteral("UPDATE %1.acc_tel_exp SET tel_bill_amt=340").arg(fx::kYearDb));
+    auto* list = screens::show<frmTelephoneExpenseList>();
+    ASSERT_EQ(list->lastRow, 2);
+    emit list->FbTelephone->rowDoubleClicked(2);
+    frmTelephoneExp* s = screens::find<frmTelephoneExp>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(s->mode(), EntryMode::Viewing);
+    EXPECT_EQ(s->LbSerialNo->text(), QStringLiteral("TLE0007"));
+    EXPECT_EQ(s->TxProviderName->text(), QStringLiteral("AIRLINK"));
+    EXPECT_EQ(s->DtMonth->date(), QDate(2026, 10, 1));
+    EXPECT_EQ(s->TxGrandTotal->text(), QStringLiteral("340.00"));
+    EXPECT_EQ(s->Lines->lines().size(), 2);
+    EXPECT_TRUE(s->CmEdit->isEnabled());
+    EXPECT_TRUE(s->CmFinalise->isEnabled());
+
+    // Edit, drop the second line, save: the stored lines are replaced.
+    QTest::keyClick(focused() ? focused() : s, Qt::Key_F3);
+    ASSERT_EQ(s->mode(), EntryMode::Editing);
+    EXPECT_FALSE(s->CmEdit->isEnabled());
+    EXPECT_FALSE(s->CmFinalise->isEnabled());
+    s->Lines->curRow = 2;
+    s->Lines->curCol = 1;
+    s->Lines->PlaceEditor();
+    QTest::keyClick(s->Lines->TxMove, Qt::Key_Delete, Qt::ShiftModifier);
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_EQ(s->mode(), EntryMode::Viewing);
+    EXPECT_EQ(lines(QStringLiteral("TLE0007")), 1);
+    EXPECT_EQ(header(QStringLiteral("tel_bill_amt"), QStringLiteral("TLE0007")), QStringLiteral("300.00"));
+
+    s->finalise();
+    EXPECT_EQ(header(QStringLiteral("tel_finalise"), QStringLiteral("TLE0007")), QStringLiteral("1"));
+    EXPECT_EQ(s->LbFinalise->text(), QStringLiteral("Finalised"));
+    EXPECT_FALSE(s->CmEdit->isEnabled());
+    EXPECT_FALSE(s->CmFinalise->isEnabled());
+    QTest::keyClick(s, Qt::Key_F3);
+    EXPECT_EQ(s->mode(), EntryMode::Viewing);
+    // Shown again later: still finalised.
+    ASSERT_TRUE(s->LoadBill(QStringLiteral("TLE0007")));
+    EXPECT_EQ(s->LbFinalise->text(), QStringLiteral("Finalised"));
+    EXPECT_FALSE(s->CmEdit->isEnabled());
+}
+
+TEST_F(BillEntryTest, SaveNeedsAProviderAndAnotherProviderDropsTheLines)
+{
+    frmTelephoneExp* s = startNewBill();
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Please Select The Event.   "));
+    EXPECT_EQ(ui().messages[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(fx::count(QStringLiteral("SELECT COUNT(*) FROM %1.acc_tel_exp").arg(fx::kYearDb)), 0);
+
+    ui().reset();
+    s->TxProviderCode->setText(QStringLiteral("PSP1"));
+    s->Lines->startLines();
+    pickNumber(s, QStringLiteral("Meera"));
+    QTest::keyClick(s->Lines->TxMove, Qt::Key_Return);
+    typeInto(s->Lines->TxMove, QStringLiteral("b1"));
+    typeInto(s->Lines->TxMove, QStringLiteral("500"));
+    ASSERT_EQ(s->TxGrandTotal->text(), QStringLiteral("500.00"));
+    s->TxProviderCode->setText(QStringLiteral("PSP2"));
+    EXPECT_TRUE(s->Lines->lines().isEmpty());
+    EXPECT_EQ(s->TxGrandTotal->text(), QStringLiteral("0.00"));
+}
+
+TEST_F(BillEntryTest, ANumberOfAnEventIsNotSavedAndAClosedYearChangesNothing)
+{
+    fx::exec(QStringLiteral("INSERT INTO %1.acc_eventexp (event_slno) VALUES ('TLE0001')").arg(fx::kYearDb));
+    frmTelephoneExp* s = startNewBill();
+    s->TxProviderCode->setText(QStringLiteral("PSP1"));
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_EQ(ui().onlyMessage(), QStringLiteral("The Same Entry Already Exists.   "));
+    EXPECT_EQ(s->mode(), EntryMode::Adding);
+    EXPECT_EQ(fx::count(QStringLiteral("SELECT COUNT(*) FROM %1.acc_tel_exp").arg(fx::kYearDb)), 0);
+    EXPECT_EQ(series(), QStringLiteral("TLE0001"));
+
+    QTest::keyClick(s, Qt::Key_F8);
+    ui().reset();
+    session().finYearIsDefault = false;
+    QTest::keyClick(s, Qt::Key_F2);
+    EXPECT_EQ(ui().onlyMessage(), kNotThisYear);
+    EXPECT_EQ(s->mode(), EntryMode::Viewing);
+}
+
+TEST_F(BillEntryTest, ModesSetCaptionsAndButtons)
+{
+    fx::addBillHeader(QStringLiteral("TLE0007"), QStringLiteral("PSP1"), QDate(2026, 10, 1));
+    frmTelephoneExp* s = screens::show<frmTelephoneExp>();
+    struct Case {
+        bool loadStored;
+        EntryMode mode;
+        const char* caption;
+        bool fields, edit, finalise, cancel, close;
+    };
+    const Case cases[] = {
+        {false, EntryMode::Viewing, "New - F2", false, false, false, false, true},  // nothing stored shown
+        {true, EntryMode::Viewing, "New - F2", false, true, true, false, true},
+        {true, EntryMode::Editing, "Save - F5", true, false, false, true, false},
+        {true, EntryMode::Adding, "Save - F5", true, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        s->setMode(EntryMode::Viewing);
+        if (c.loadStored) {
+            ASSERT_TRUE(s->LoadBill(QStringLiteral("TLE0007")));
+        }
+        s->setMode(c.mode);
+        EXPECT_EQ(s->CmNew->text(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(s->TxProviderCode->isEnabled(), c.fields);
+        EXPECT_EQ(s->TxRemarks->isEnabled(), c.fields);
+        EXPECT_EQ(s->CmEdit->isEnabled(), c.edit);
+        EXPECT_EQ(s->CmFinalise->isEnabled(), c.finalise);
+        EXPECT_EQ(s->CmCancel->isEnabled(), c.cancel);
+        EXPECT_EQ(s->CmClose->isEnabled(), c.close);
+        EXPECT_EQ(s->isEdit, c.mode == EntryMode::Editing);
+        EXPECT_EQ(s->Lines->isEntering(), c.mode != EntryMode::Viewing);
+    }
+}

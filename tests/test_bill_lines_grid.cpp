@@ -1,0 +1,520 @@
+#include "bills/bill_lines_grid.h"
+#include "bills/salary_deduction.h"
+#include "core/session_context.h"
+#include "core/screens.h"
+#include "fixtures.h"
+#include "masters/pick_list.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+constexpr int kPhone = 1, kName = 2, kBillNo = 3, kAmount = 4, kDeduct = 5, kCug = 6, kAllowance = 7,
+              kSalDed = 8, kEmp = 9, kUnit = 10, kCompany = 11, kDept = 12, kDesig = 13, kSort = 14;
+
+// A number of provider PSP1 issued to a new employee, with its CUG amount and allowance.
+void addIssuedNumber(const QString& telNo, const QString& employee, const QString& name, int deduct,
+                     const QString& cug = QStringLiteral("0"), const QString& allowance = QStringLiteral("0"),
+                     int status = 0, const QString& provider = QStringLiteral("PSP1"))
+{
+    fx::addEmployee({.slno = employee, .name = name, .dept = QStringLiteral("D7"), .desig = QStringLiteral("G3"),
+                     .unit = QStringLiteral("KCH")});
+    fx::addNumber({.slno = employee, .telNo = telNo, .provider = provider, .subscriber = employee, .status = status,
+                   .deduct = deduct});
+    fx::exec(QStringLiteral("UPDATE corvina.acc_telnomaster SET tel_cug=?, tel_allowance=? WHERE tel_no=?"),
+             {cug, allowance, telNo});
+}
+
+BillLine storedLine(int n)
+{
+    BillLine line;
+    line.trans_tel_no = QStringLiteral("94000%1").arg(n, 5, 10, QLatin1Char('0'));
+    line.emp_name = QStringLiteral("Employee %1").arg(n);
+    line.trans_bill_code = QString::number(700 + n);
+    line.trans_bill_amt = QStringLiteral("%1.50").arg(100 + n);
+    line.trans_sal_cut = n % 2 ? kDeductYes : kDeductNo;
+    line.trans_cug = QStringLiteral("50.00");
+    line.trans_allowance = QStringLiteral("25.00");
+    line.trans_deduct_amt = n % 2 ? QStringLiteral("%1.50").arg(25 + n) : QStringLiteral("0.00");
+    line.trans_sub_code = QString::number(500 + n);
+    line.trans_unit_code = QStringLiteral("TVM");
+    line.trans_comp_code = QStringLiteral("QZ");
+    line.trans_dept_code = QStringLiteral("D1");
+    line.trans_desig_code = QStringLiteral("G1");
+    line.trans_slno = QString::number(n);
+    return line;
+}
+
+QVector<BillLine> storedLines(int count)
+{
+    QVector<BillLine> lines;
+    for (int n = 1; n <= count; ++n)
+        lines.push_back(storedLine(n));
+    return lines;
+}
+
+}  // namespace
+
+class BillLinesGridTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        fx::enterSession();
+        fx::addProvider(QStringLiteral("PSP1"), QStringLiteral("Airlink"));
+        addIssuedNumber(QStringLiteral("9400011111"), QStringLiteral("501"), QStringLiteral("Anna Joseph"), 0,
+                        QStringLiteral("200"), QStringLiteral("100"));
+        addIssuedNumber(QStringLiteral("9400022222"), QStringLiteral("502"), QStringLiteral("Biju Thomas"), 1,
+                        QStringLiteral("150"), QStringLiteral("50"));
+        grid = new BillLinesGrid;
+        grid->resize(1100, 400);
+        grid->setProviderCode(QStringLiteral(" PSP1 "));
+        grid->setEntering(true);
+        ASSERT_TRUE(fx::activate(grid));
+        editor = grid->TxMove;
+    }
+    void TearDown() override
+    {
+        delete grid;
+        ProgramTest::TearDown();
+    }
+
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(editor, k, modifiers); }
+    void type(const QString& text)
+    {
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+    }
+    void enter(const QString& text)
+    {
+        type(text);
+        key(Qt::Key_Return);
+    }
+    // F1 in the number cell with `typed` in the editor, choosing the first number offered.
+    void pick(const QString& typed)
+    {
+        type(typed);
+        fx::onPickList([](frmListView* popup) { QTest::keyClick(popup->TxtSearch, Qt::Key_Return); });
+        key(Qt::Key_F1);
+        // The focus comes back once the window is active again.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(grid->window(), 2000));
+    }
+    // A whole line typed as a clerk does: number, bill code, amount, sort.
+    void typeLine(const QString& number, const QString& billCode, const QString& amount, const QString& sort)
+    {
+        pick(number);
+        key(Qt::Key_Return);
+        enter(billCode);
+        enter(amount);
+        enter(sort);
+    }
+    void clickCell(int row, int column)
+    {
+        QTableWidget* g = grid->GrTelephone;
+        const QRect rect = g->visualRect(g->model()->index(row - 1, column));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    std::pair<int, int> editorCell() const { return {grid->curRow, grid->curCol}; }
+    // The editor stands exactly over the cell it edits.
+    void expectEditorOver(int row, int column)
+    {
+        QTableWidget* g = grid->GrTelephone;
+        const QRect cell = g->visualRect(g->model()->index(row - 1, column));
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(editor->parentWidget(), g->viewport());
+        const QRect placed = editor->geometry();
+        EXPECT_EQ(placed.topLeft(), cell.topLeft()) << placed.x() << "," << placed.y() << " " << cell.x() << "," << cell.y();
+        EXPECT_EQ(placed.width(), cell.width());
+        EXPECT_EQ(placed.height(), 220 / 15);
+        EXPECT_EQ(editorCell(), std::make_pair(row, column));
+        EXPECT_EQ(editor->text(), grid->cell(row, column));
+        EXPECT_EQ(QApplication::focusWidget(), editor);
+    }
+
+    BillLinesGrid* grid = nullptr;
+    QLineEdit* editor = nullptr;
+};
+
+TEST_F(BillLinesGridTest, LayoutOfAnEmptyGrid)
+{
+    QTableWidget* g = grid->GrTelephone;
+    const QStringList headings{"Sl No", "Phone No", "Name", "Bill No", "Bill Amt", "Deduct", "Cug", "Allowance",
+                               "Sal Ded.", "", "Unit", "Company.", "Department", "Designation", "Sort"};
+    const int widths[] = {500, 1200, 1900, 1200, 1100, 1000, 1200, 1200, 1200, 0, 0, 0, 0, 0, 500};
+    ASSERT_EQ(g->columnCount(), 15);
+    for (int c = 0; c < 15; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(g->horizontalHeaderItem(c)->text(), headings[c]);
+        EXPECT_EQ(g->isColumnHidden(c), widths[c] == 0);
+        // Row number, number and name are widened to what they must show;
+        // the last column takes the rest of the width.
+        const bool widened = c == 0 || c == 1 || c == 2;
+        if (widths[c] > 0 && c < 14 && !widened) {
+            EXPECT_EQ(g->columnWidth(c), widths[c] / 15);
+        } else if (widened) {
+            EXPECT_GE(g->columnWidth(c), widths[c] / 15);
+        }
+    }
+    EXPECT_GE(g->columnWidth(1), g->fontMetrics().horizontalAdvance(QStringLiteral("9447000001")));
+    EXPECT_EQ(grid->rowCount(), 21);
+    EXPECT_EQ(grid->cell(1, 0), QStringLiteral("1"));
+    EXPECT_EQ(grid->cell(20, 0), QStringLiteral("20"));
+    EXPECT_TRUE(grid->lines().isEmpty());
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(grid->grandTotalText(), QStringLiteral("0.00"));
+}
+
+TEST_F(BillLinesGridTest, ALineIsTypedNumberBillCodeAmountSortThenTheNextRow)
+{
+    QSignalSpy totals(grid, &BillLinesGrid::grandTotalChanged);
+    QSignalSpy finished(grid, &BillLinesGrid::linesFinished);
+    grid->startLines();
+    expectEditorOver(1, kPhone);
+
+    key(Qt::Key_Return);  // an empty number on the first line: nothing happens
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(editorCell(), std::make_pair(1, kPhone));
+
+    pick(QStringLiteral("11111"));
+    EXPECT_EQ(editor->text(), QStringLiteral("9400011111"));
+    const QStringList picked{"9400011111", "Anna Joseph", "", "", "Yes", "200.00", "100.00", "",
+                             "501",        "KCH",         "QZ", "D7", "G3"};
+    for (int c = kPhone; c <= kDesig; ++c)
+        EXPECT_EQ(grid->cell(1, c), picked[c - 1]) << c;
+    EXPECT_EQ(session().pickValue(1), QString());
+
+    key(Qt::Key_Return);
+    expectEditorOver(1, kBillNo);
+    EXPECT_EQ(editor->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    enter(QStringLiteral("bc12"));
+    EXPECT_EQ(grid->cell(1, kBillNo), QStringLiteral("BC12"));
+    expectEditorOver(1, kAmount);
+    EXPECT_EQ(editor->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    type(QStringLiteral("5x00"));  // the amount box drops what is no digit
+    const QString typedAmount = editor->text();
+    EXPECT_EQ(typedAmount.left(3), QStringLiteral("500"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid->cell(1, kAmount), typedAmount);
+    EXPECT_EQ(grid->cell(1, kSalDed), QStringLiteral("200.00"));
+    EXPECT_EQ(grid->grandTotalText(), QStringLiteral("500.00"));
+    ASSERT_FALSE(totals.isEmpty());
+    EXPECT_EQ(totals.last().at(0).toString(), QStringLiteral("500.00"));
+    expectEditorOver(1, kSort);
+    enter(QStringLiteral("7"));
+    EXPECT_EQ(grid->cell(1, kSort), QStringLiteral("7"));
+    expectEditorOver(2, kPhone);
+
+    typeLine(QStringLiteral("Biju"), QStringLiteral("X1"), QStringLiteral("40.5"), QStringLiteral("8"));
+    EXPECT_EQ(grid->cell(2, kDeduct), QStringLiteral("No"));
+    EXPECT_EQ(grid->cell(2, kSalDed), QStringLiteral("0.00"));
+    EXPECT_EQ(grid->grandTotalText(), QStringLiteral("540.50"));
+    expectEditorOver(3, kPhone);
+
+    key(Qt::Key_Return);  // an empty number below the first line ends the lines
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(ui().messages.empty());
+    ASSERT_EQ(grid->lines().size(), 2);
+    EXPECT_EQ(grid->lines()[1].trans_tel_no, QStringLiteral("9400022222"));
+}
+
+TEST_F(BillLinesGridTest, SalaryDeductionOfALine)
+{
+    struct Case {
+        int deduct;
+        const char* cug;
+        const char* allowance;
+        const char* amount;
+        const char* expected;
+    } cases[] = {
+        {0, "200", "100", "500", "200.00"},  // what exceeds CUG and allowance together
+        {0, "200", "100", "300", "0.00"},    // covered exactly
+        {0, "400", "300", "500", "0.00"},    // covered, never negative
+        {1, "0", "0", "500", "0.00"},        // not deducted
+        {5, "0", "0", "500", "0.00"},        // any flag but 0 is "No"
+        {0, "0", "0", "0", "0.00"},          // a zero amount is still an amount
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString telNo = QStringLiteral("95000000%1").arg(++n, 2, 10, QLatin1Char('0'));
+        SCOPED_TRACE(telNo.toStdString());
+        addIssuedNumber(telNo, QStringLiteral("6%1").arg(n), QStringLiteral("Case %1").arg(n), c.deduct,
+                        QString::fromLatin1(c.cug), QString::fromLatin1(c.allowance));
+        grid->clear();
+        grid->startLines();
+        pick(telNo);
+        EXPECT_EQ(grid->cell(1, kDeduct), c.deduct == 0 ? QStringLiteral("Yes") : QStringLiteral("No"));
+        key(Qt::Key_Return);
+        enter(QStringLiteral("1"));
+        enter(QString::fromLatin1(c.amount));
+        EXPECT_TRUE(ui().messages.empty());
+        EXPECT_EQ(grid->cell(1, kSalDed), QString::fromLatin1(c.expected));
+        EXPECT_EQ(editorCell(), std::make_pair(1, kSort));
+    }
+}
+
+TEST_F(BillLinesGridTest, MessagesOfTheEditor)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;  // leaves the editor on the cell
+        QString typed;
+        MessageIcon icon;
+        QString message;
+        std::pair<int, int> stays;
+        std::function<void()> check;
+    };
+    const auto toColumn = [this](int column) {
+        return [this, column] {
+            grid->startLines();
+            pick(QStringLiteral("11111"));
+            for (int c = kPhone; c < column; c = grid->curCol)
+                enter(c == kPhone ? grid->cell(1, kPhone) : c == kBillNo ? QStringLiteral("B1") : QStringLiteral("9"));
+        };
+    };
+    const Case cases[] = {
+        {"unknown number", [this] { grid->startLines(); }, QStringLiteral("12345"), MessageIcon::Critical,
+         QStringLiteral("Phone Number Does Not Exists.    "), {1, kPhone},
+         [this] {
+             EXPECT_EQ(grid->cell(1, kPhone), QString());
+             EXPECT_EQ(editor->text(), QString());  // the cell's text again
+         }},
+        {"number typed, not chosen", [this] { grid->startLines(); }, QStringLiteral("9400011111"),
+         MessageIcon::Critical, QStringLiteral("Please Enter the Details Properly.  "), {1, kPhone},
+         [this] {
+             EXPECT_EQ(grid->cell(1, kPhone), QStringLiteral("9400011111"));
+             EXPECT_EQ(grid->cell(1, kBillNo), QStringLiteral("0.00"));
+         }},
+        {"empty bill code", toColumn(kBillNo), QString(), MessageIcon::Critical,
+         QStringLiteral("Please Enter the Details Properly.  "), {1, kBillNo}, [] {}},
+        {"empty bill amount", toColumn(kAmount), QString(), MessageIcon::Critical,
+         QStringLiteral("Please Enter the Bill Amount.  "), {1, kAmount},
+         [this] { EXPECT_EQ(grid->cell(1, kSalDed), QString()); }},
+        {"empty sort", toColumn(kSort), QString(), MessageIcon::Critical,
+         QStringLiteral("Please Enter the Details Properly.  "), {1, kSort}, [] {}},
+        {"same number twice",
+         [this] {
+             grid->startLines();
+             typeLine(QStringLiteral("11111"), QStringLiteral("B1"), QStringLiteral("10"), QStringLiteral("1"));
+             typeLine(QStringLiteral("22222"), QStringLiteral("B2"), QStringLiteral("10"), QStringLiteral("2"));
+             pick(QStringLiteral("11111"));
+         },
+         QStringLiteral("9400011111"), MessageIcon::Information,
+         QStringLiteral("Same Contractor exists in row no: 1, Duplication not allowed.   "), {3, kPhone},
+         [this] {
+             EXPECT_EQ(grid->cell(3, kPhone), QString());
+             EXPECT_EQ(grid->cell(3, kName), QString());
+             EXPECT_EQ(grid->lines().size(), 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->clear();
+        c.prepare();
+        ASSERT_TRUE(ui().messages.empty());
+        if (c.typed.isEmpty())
+            editor->clear();
+        else
+            type(c.typed);
+        key(Qt::Key_Return);
+        ASSERT_EQ(ui().messages.size(), 1u);
+        EXPECT_EQ(ui().messages[0].icon, c.icon);
+        EXPECT_EQ(ui().messages[0].text, c.message);
+        EXPECT_EQ(editorCell(), c.stays);
+        EXPECT_TRUE(editor->isVisible());
+        c.check();
+        ui().messages.clear();
+    }
+}
+
+TEST_F(BillLinesGridTest, F1OffersTheProvidersNumbersInUse)
+{
+    addIssuedNumber(QStringLiteral("9400033333"), QStringLiteral("503"), QStringLiteral("Cancelled Number"), 0,
+                    QStringLiteral("0"), QStringLiteral("0"), 1);
+    fx::addProvider(QStringLiteral("PSP2"), QStringLiteral("Other"));
+    addIssuedNumber(QStringLiteral("9400044444"), QStringLiteral("504"), QStringLiteral("Other Provider"), 0,
+                    QStringLiteral("0"), QStringLiteral("0"), 0, QStringLiteral("PSP2"));
+    grid->startLines();
+    const auto offered = [this](const QString& typed) {
+        QStringList names;
+        type(typed);
+        fx::onPickList([&](frmListView* popup) {
+            EXPECT_EQ(popup->windowTitle(), QStringLiteral("Expense"));
+            EXPECT_EQ(popup->width(), 7000 / 15);
+            for (int row = 1; !popup->cell(row, 1).isEmpty(); ++row)
+                names << popup->cell(row, 2);
+            popup->close();
+        });
+        key(Qt::Key_F1);
+        return names;
+    };
+    EXPECT_EQ(offered(QString()), (QStringList{"Anna Joseph", "Biju Thomas"}));
+    EXPECT_EQ(offered(QStringLiteral("thom")), QStringList{"Biju Thomas"});
+    EXPECT_EQ(offered(QStringLiteral("22222")), QStringList{"Biju Thomas"});
+
+    // Nothing found: no list, and the line's details go.
+    pick(QStringLiteral("11111"));
+    ASSERT_EQ(grid->cell(1, kName), QStringLiteral("Anna Joseph"));
+    type(QStringLiteral("no such"));
+    key(Qt::Key_F1);
+    for (int c : {kPhone, kName, kCug, kAllowance, kEmp, kUnit, kCompany, kDept, kDesig})
+        EXPECT_EQ(grid->cell(1, c), QString()) << c;
+    EXPECT_EQ(grid->cell(1, kDeduct), QStringLiteral("No"));
+}
+
+TEST_F(BillLinesGridTest, AClickPutsTheEditorOnTheMappedCell)
+{
+    grid->loadLines(storedLines(2));
+    grid->setEntering(false);
+    clickCell(1, kAmount);
+    EXPECT_FALSE(editor->isVisible());  // viewing: clicks are ignored
+
+    grid->setEntering(true);
+    const struct {
+        int row, column;
+        std::pair<int, int> lands;
+    } cases[] = {
+        {1, 0, {1, kPhone}},       {1, kName, {1, kPhone}},   {2, kBillNo, {2, kPhone}},
+        {2, kAmount, {2, kAmount}}, {1, kDeduct, {1, kBillNo}}, {2, kSort, {2, kBillNo}},
+        {6, kAmount, {3, kPhone}},  // below the lines: the first empty line's number
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
+        clickCell(c.row, c.column);
+        expectEditorOver(c.lands.first, c.lands.second);
+    }
+
+    grid->clear();
+    grid->setEntering(true);
+    clickCell(4, kAmount);  // no line yet: the first line's number
+    expectEditorOver(1, kPhone);
+}
+
+TEST_F(BillLinesGridTest, TheEditorHidesOnScrollAndWhenTheFocusLeaves)
+{
+    QLineEdit other(grid);
+    other.move(0, 380);
+    other.show();
+    grid->startLines();
+    ASSERT_TRUE(editor->isVisible());
+    other.setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(editor->isVisible());
+
+    grid->loadLines(storedLines(40));
+    grid->startLines();
+    ASSERT_TRUE(editor->isVisible());
+    grid->GrTelephone->verticalScrollBar()->setValue(5);
+    EXPECT_FALSE(editor->isVisible());
+
+    // Moving on past the rows in sight scrolls the cell into view, then the editor is put over it.
+    clickCell(1, kPhone);
+    for (int i = 0; i < 30; ++i)
+        key(Qt::Key_Down);
+    expectEditorOver(31, kPhone);
+    EXPECT_GT(grid->GrTelephone->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(grid->GrTelephone->viewport()->rect().contains(editor->geometry()));
+    EXPECT_EQ(grid->lines(), storedLines(40));  // Down commits each number unchanged
+
+    grid->setEntering(false);
+    EXPECT_FALSE(editor->isVisible());
+}
+
+TEST_F(BillLinesGridTest, LoadingGrowsTheGridTenRowsAtATimeAndKeepsTheShownTotal)
+{
+    QSignalSpy totals(grid, &BillLinesGrid::grandTotalChanged);
+    const struct {
+        int lines, rows;
+    } cases[] = {{0, 21}, {3, 21}, {20, 21}, {21, 31}, {30, 31}, {31, 41}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const QVector<BillLine> stored = storedLines(c.lines);
+        grid->loadLines(stored);
+        EXPECT_EQ(grid->rowCount(), c.rows);
+        EXPECT_EQ(grid->lines(), stored);
+        if (c.lines > 0) {
+            EXPECT_EQ(grid->cell(c.lines, kAmount), stored.last().trans_bill_amt);
+            EXPECT_EQ(grid->cell(c.lines, 0), QString::number(c.lines));
+        }
+    }
+    EXPECT_EQ(totals.count(), 0);
+
+    grid->clear();
+    EXPECT_EQ(grid->rowCount(), 21);
+    EXPECT_TRUE(grid->lines().isEmpty());
+    ASSERT_EQ(totals.count(), 1);
+    EXPECT_EQ(totals.last().at(0).toString(), QStringLiteral("0.00"));
+}
+
+TEST_F(BillLinesGridTest, ChoosingAnotherNumberKeepsTheDeductionUntilEnterInTheAmount)
+{
+    grid->startLines();
+    typeLine(QStringLiteral("11111"), QStringLiteral("B1"), QStringLiteral("500"), QStringLiteral("1"));
+    ASSERT_EQ(grid->cell(1, kSalDed), QStringLiteral("200.00"));
+    clickCell(1, kPhone);
+    pick(QStringLiteral("22222"));
+    EXPECT_EQ(grid->cell(1, kDeduct), QStringLiteral("No"));
+    EXPECT_EQ(grid->cell(1, kCug), QStringLiteral("150.00"));
+    EXPECT_EQ(grid->cell(1, kSalDed), QStringLiteral("200.00"));
+    key(Qt::Key_Return);
+    clickCell(1, kAmount);
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid->cell(1, kSalDed), QStringLiteral("0.00"));
+}
+
+TEST_F(BillLinesGridTest, UpAndDownInTheNumber)
+{
+    grid->startLines();
+    typeLine(QStringLiteral("11111"), QStringLiteral("B1"), QStringLiteral("10"), QStringLiteral("1"));
+    key(Qt::Key_Up);
+    EXPECT_EQ(editorCell(), std::make_pair(1, kPhone));
+    key(Qt::Key_Up);  // Up on the first line stays
+    EXPECT_EQ(editorCell(), std::make_pair(1, kPhone));
+    key(Qt::Key_Down);
+    expectEditorOver(2, kPhone);
+    EXPECT_TRUE(ui().messages.empty());
+
+    type(QStringLiteral("9400011111"));
+    key(Qt::Key_Up);
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].text, QStringLiteral("Same Contractor exists in row no: 1, Duplication not allowed.   "));
+    EXPECT_EQ(editorCell(), std::make_pair(2, kPhone));
+    EXPECT_EQ(grid->cell(2, kPhone), QString());
+
+    // In the amount, Up and Down drop what was typed.
+    clickCell(1, kAmount);
+    type(QStringLiteral("99"));
+    key(Qt::Key_Down);
+    EXPECT_EQ(editorCell(), std::make_pair(1, kAmount));
+    EXPECT_EQ(grid->cell(1, kAmount), editor->text());
+    EXPECT_EQ(editor->selectedText(), editor->text());
+}
+
+TEST_F(BillLinesGridTest, ShiftDeleteRemovesOneLineAndKeepsEveryOther)
+{
+    QVector<BillLine> stored = storedLines(24);
+    grid->loadLines(stored);
+    grid->startLines();
+    QSignalSpy totals(grid, &BillLinesGrid::grandTotalChanged);
+    clickCell(5, kAmount);
+    key(Qt::Key_Delete, Qt::ShiftModifier);
+    stored.removeAt(4);
+    EXPECT_EQ(grid->lines(), stored);
+    expectEditorOver(5, kPhone);
+    EXPECT_EQ(grid->cell(23, 0), QStringLiteral("23"));
+    ASSERT_FALSE(totals.isEmpty());
+    EXPECT_EQ(totals.last().at(0).toString(), grandTotalText(stored));
+
+    grid->loadLines(storedLines(2));
+    clickCell(1, kPhone);
+    key(Qt::Key_Delete, Qt::ShiftModifier);
+    key(Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_TRUE(grid->lines().isEmpty());
+    EXPECT_EQ(grid->rowCount(), 21);
+    EXPECT_EQ(grid->grandTotalText(), QStringLiteral("0.00"));
+}
+
