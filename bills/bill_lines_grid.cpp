@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -30,6 +31,13 @@ constexpr int kRowHeight = 240;     // twips
 
 const QString kNumberMissing = QStringLiteral("Phone Number Does Not Exists.    ");
 const QString kDetailsMissing = QStringLiteral("Please Enter the Details Properly.  ");
+
+// Digits, with decimals after a point if any.
+bool isPlainNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
+    return number.match(text).hasMatch();
+}
 const QString kAmountMissing = QStringLiteral("Please Enter the Bill Amount.  ");
 
 // Headings, widths (twips, 0 hidden) and right alignment of the columns.
@@ -398,6 +406,14 @@ void BillLinesGrid::enterCell()
         break;
     }
     case BillColumn::BillNo:
+        // The code is stored as a number: text that is no plain number would
+        // be lost, so it stays in the editor to be put right.
+        if (!typed.trimmed().isEmpty() && !isPlainNumber(typed.trimmed())) {
+            showCritical(kDetailsMissing);
+            TxMove->setText(typed);
+            TxMove->setFocus();
+            return;
+        }
         setCell(curRow, curCol, typed);
         if (typed.trimmed().isEmpty())
             showCritical(kDetailsMissing);

@@ -115,7 +115,7 @@ TEST_F(BillEntryTest, AMonthsBillEnteredAtTheKeyboard)
     // Line 1: number by F1, bill code, amount, sort.
     pickNumber(s, QStringLiteral("Meera"));
     QTest::keyClick(s->Lines->TxMove, Qt::Key_Return);
-    typeInto(s->Lines->TxMove, QStringLiteral("b1"));
+    typeInto(s->Lines->TxMove, QStringLiteral("880001"));
     typeInto(s->Lines->TxMove, QStringLiteral("500"));
     EXPECT_EQ(s->Lines->cell(1, static_cast<int>(BillColumn::SalDed)), QStringLiteral("200.00"));
     EXPECT_EQ(s->TxGrandTotal->text(), QStringLiteral("500.00"));
@@ -123,7 +123,7 @@ TEST_F(BillEntryTest, AMonthsBillEnteredAtTheKeyboard)
     // Line 2: a number whose bill is not deducted.
     pickNumber(s, QStringLiteral("Anil"));
     QTest::keyClick(s->Lines->TxMove, Qt::Key_Return);
-    typeInto(s->Lines->TxMove, QStringLiteral("b2"));
+    typeInto(s->Lines->TxMove, QStringLiteral("880002"));
     typeInto(s->Lines->TxMove, QStringLiteral("150.5"));
     typeInto(s->Lines->TxMove, QStringLiteral("2"));
     EXPECT_EQ(s->TxGrandTotal->text(), QStringLiteral("650.50"));
@@ -144,6 +144,10 @@ TEST_F(BillEntryTest, AMonthsBillEnteredAtTheKeyboard)
                              .arg(fx::kYearDb)),
               QStringLiteral("200.00"));
     EXPECT_EQ(series(), QStringLiteral("TLE0002"));
+    // The codes come back as typed.
+    ASSERT_TRUE(s->LoadBill(QStringLiteral("TLE0001")));
+    EXPECT_EQ(s->Lines->cell(1, static_cast<int>(BillColumn::BillNo)), QStringLiteral("880001"));
+    EXPECT_EQ(s->Lines->cell(1, static_cast<int>(BillColumn::Sort)), QStringLiteral("1"));
     // The keys still work: F2 starts the next bill.
     QTest::keyClick(focused(), Qt::Key_F2);
     EXPECT_EQ(s->mode(), EntryMode::Adding);
@@ -215,7 +219,7 @@ TEST_F(BillEntryTest, SaveNeedsAProviderAndAnotherProviderDropsTheLines)
     s->Lines->startLines();
     pickNumber(s, QStringLiteral("Meera"));
     QTest::keyClick(s->Lines->TxMove, Qt::Key_Return);
-    typeInto(s->Lines->TxMove, QStringLiteral("b1"));
+    typeInto(s->Lines->TxMove, QStringLiteral("880001"));
     typeInto(s->Lines->TxMove, QStringLiteral("500"));
     ASSERT_EQ(s->TxGrandTotal->text(), QStringLiteral("500.00"));
     s->TxProviderCode->setText(QStringLiteral("PSP2"));

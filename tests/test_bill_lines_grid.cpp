@@ -192,8 +192,8 @@ TEST_F(BillLinesGridTest, ALineIsTypedNumberBillCodeAmountSortThenTheNextRow)
     key(Qt::Key_Return);
     expectEditorOver(1, kBillNo);
     EXPECT_EQ(editor->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
-    enter(QStringLiteral("bc12"));
-    EXPECT_EQ(grid->cell(1, kBillNo), QStringLiteral("BC12"));
+    enter(QStringLiteral("880004"));
+    EXPECT_EQ(grid->cell(1, kBillNo), QStringLiteral("880004"));
     expectEditorOver(1, kAmount);
     EXPECT_EQ(editor->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     type(QStringLiteral("5x00"));  // the amount box drops what is no digit
@@ -210,7 +210,7 @@ TEST_F(BillLinesGridTest, ALineIsTypedNumberBillCodeAmountSortThenTheNextRow)
     EXPECT_EQ(grid->cell(1, kSort), QStringLiteral("7"));
     expectEditorOver(2, kPhone);
 
-    typeLine(QStringLiteral("Biju"), QStringLiteral("X1"), QStringLiteral("40.5"), QStringLiteral("8"));
+    typeLine(QStringLiteral("Biju"), QStringLiteral("880002"), QStringLiteral("40.5"), QStringLiteral("8"));
     EXPECT_EQ(grid->cell(2, kDeduct), QStringLiteral("No"));
     EXPECT_EQ(grid->cell(2, kSalDed), QStringLiteral("0.00"));
     EXPECT_EQ(grid->grandTotalText(), QStringLiteral("540.50"));
@@ -274,7 +274,7 @@ TEST_F(BillLinesGridTest, MessagesOfTheEditor)
             grid->startLines();
             pick(QStringLiteral("11111"));
             for (int c = kPhone; c < column; c = grid->curCol)
-                enter(c == kPhone ? grid->cell(1, kPhone) : c == kBillNo ? QStringLiteral("B1") : QStringLiteral("9"));
+                enter(c == kPhone ? grid->cell(1, kPhone) : c == kBillNo ? QStringLiteral("880001") : QStringLiteral("9"));
         };
     };
     const Case cases[] = {
@@ -292,6 +292,13 @@ TEST_F(BillLinesGridTest, MessagesOfTheEditor)
          }},
         {"empty bill code", toColumn(kBillNo), QString(), MessageIcon::Critical,
          QStringLiteral("Please Enter the Details Properly.  "), {1, kBillNo}, [] {}},
+        {"bill code that is no number", toColumn(kBillNo), QStringLiteral("B12"), MessageIcon::Critical,
+         QStringLiteral("Please Enter the Details Properly.  "), {1, kBillNo},
+         [this] {
+             // Nothing typed is lost: the code stays in the editor, the cell is untouched.
+             EXPECT_EQ(editor->text(), QStringLiteral("B12"));
+             EXPECT_EQ(grid->cell(1, kBillNo), QString());
+         }},
         {"empty bill amount", toColumn(kAmount), QString(), MessageIcon::Critical,
          QStringLiteral("Please Enter the Bill Amount.  "), {1, kAmount},
          [this] { EXPECT_EQ(grid->cell(1, kSalDed), QString()); }},
@@ -300,8 +307,8 @@ TEST_F(BillLinesGridTest, MessagesOfTheEditor)
         {"same number twice",
          [this] {
              grid->startLines();
-             typeLine(QStringLiteral("11111"), QStringLiteral("B1"), QStringLiteral("10"), QStringLiteral("1"));
-             typeLine(QStringLiteral("22222"), QStringLiteral("B2"), QStringLiteral("10"), QStringLiteral("2"));
+             typeLine(QStringLiteral("11111"), QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("1"));
+             typeLine(QStringLiteral("22222"), QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("2"));
              pick(QStringLiteral("11111"));
          },
          QStringLiteral("9400011111"), MessageIcon::Information,
@@ -453,7 +460,7 @@ TEST_F(BillLinesGridTest, LoadingGrowsTheGridTenRowsAtATimeAndKeepsTheShownTotal
 TEST_F(BillLinesGridTest, ChoosingAnotherNumberKeepsTheDeductionUntilEnterInTheAmount)
 {
     grid->startLines();
-    typeLine(QStringLiteral("11111"), QStringLiteral("B1"), QStringLiteral("500"), QStringLiteral("1"));
+    typeLine(QStringLiteral("11111"), QStringLiteral("1"), QStringLiteral("500"), QStringLiteral("1"));
     ASSERT_EQ(grid->cell(1, kSalDed), QStringLiteral("200.00"));
     clickCell(1, kPhone);
     pick(QStringLiteral("22222"));
@@ -469,7 +476,7 @@ TEST_F(BillLinesGridTest, ChoosingAnotherNumberKeepsTheDeductionUntilEnterInTheA
 TEST_F(BillLinesGridTest, UpAndDownInTheNumber)
 {
     grid->startLines();
-    typeLine(QStringLiteral("11111"), QStringLiteral("B1"), QStringLiteral("10"), QStringLiteral("1"));
+    typeLine(QStringLiteral("11111"), QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("1"));
     key(Qt::Key_Up);
     EXPECT_EQ(editorCell(), std::make_pair(1, kPhone));
     key(Qt::Key_Up);  // Up on the first line stays
