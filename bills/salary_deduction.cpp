@@ -189,21 +189,34 @@ GridCell editorCellForClick(const QVector<BillLine>& rows, int row, int column)
             }
         column = 1;
     }
-    BillColumn target = BillColumn::BillNo;
-    if (column <= static_cast<int>(BillColumn::BillNo))
-        target = BillColumn::PhoneNo;
-    else if (column == static_cast<int>(BillColumn::BillAmt))
-        target = BillColumn::BillAmt;
+    // Where a click in each column puts the editor: the number for the row
+    // number, number, name and bill code; the amount for the amount; the bill
+    // code for every other column.
+    static const BillColumn kClickTarget[kBillColumnCount] = {
+        BillColumn::PhoneNo, BillColumn::PhoneNo, BillColumn::PhoneNo, BillColumn::PhoneNo, BillColumn::BillAmt,
+        BillColumn::BillNo,  BillColumn::BillNo,  BillColumn::BillNo,  BillColumn::BillNo,  BillColumn::BillNo,
+        BillColumn::BillNo,  BillColumn::BillNo,  BillColumn::BillNo,  BillColumn::BillNo,  BillColumn::BillNo,
+    };
+    const BillColumn target = kClickTarget[std::clamp(column, 0, kBillColumnCount - 1)];
     return {row, target};
 }
 
 GridCell cellAfterEnter(const GridCell& cell)
 {
-    switch (cell.column) {
-    case BillColumn::PhoneNo: return {cell.row, BillColumn::BillNo};
-    case BillColumn::BillNo: return {cell.row, BillColumn::BillAmt};
-    case BillColumn::BillAmt: return {cell.row, BillColumn::Sort};
-    case BillColumn::Sort: return {cell.row + 1, BillColumn::PhoneNo};
-    default: return cell;
-    }
+    // The order in which Enter moves through a line; after the sort value the
+    // next line's number.
+    struct Step {
+        BillColumn from, to;
+        int nextRow;
+    };
+    static const Step kEnterOrder[] = {
+        {BillColumn::PhoneNo, BillColumn::BillNo, 0},
+        {BillColumn::BillNo, BillColumn::BillAmt, 0},
+        {BillColumn::BillAmt, BillColumn::Sort, 0},
+        {BillColumn::Sort, BillColumn::PhoneNo, 1},
+    };
+    for (const Step& step : kEnterOrder)
+        if (step.from == cell.column)
+            return {cell.row + step.nextRow, step.to};
+    return cell;
 }
