@@ -35,8 +35,13 @@ QString selectLinesSql()
                          "order by trans_slno, trans_id");
 }
 
-// acc_eventexp is keyed by event_slno alone.
-QString selectEventSql() { return QStringLiteral("Select * from ") + yearTable("acc_eventexp") + QStringLiteral(" Where event_slno=?"); }
+// An event's number is barred to the bills of the event's own company and
+// unit only.
+QString selectEventSql()
+{
+    return QStringLiteral("Select * from ") + yearTable("acc_eventexp")
+        + QStringLiteral(" Where event_slno=? and comp_code=? and unit_code=?");
+}
 
 QString insertHeaderSql()
 {
@@ -93,10 +98,16 @@ void insertLines(const QString& billNo, const QVector<BillLine>& rows)
     db().insertRows(insertLinesHead(), kLineColumns, values);
 }
 
-bool exists(const QString& sql, const QString& key)
+bool exists(const QString& sql, const Params& params)
 {
-    Recordset rs = db().query(sql, {key});
+    Recordset rs = db().query(sql, params);
     return !rs.eof();
+}
+
+bool isEventNumber(const QString& number)
+{
+    const auto& s = session();
+    return exists(selectEventSql(), {number, s.compCode, s.unitCode});
 }
 
 }  // namespace
@@ -162,7 +173,7 @@ InsertResult insertBill(const BillHeader& header, const QVector<BillLine>& rows)
     const auto& s = session();
     InsertResult result;
     const QString shown = header.tel_bill_no.trimmed();
-    if (exists(selectEventSql(), shown)) {
+    if (isEventNumber(shown)) {
         result.entryExists = true;
         return result;
     }
@@ -171,11 +182,11 @@ InsertResult insertBill(const BillHeader& header, const QVector<BillLine>& rows)
     const QDateTime now = QDateTime::currentDateTime();
     Transaction transaction(db());
     // The bill number is the key of the whole table, and an event's number is
-    // never a bill's.
+    // never a bill's of the event's company and unit.
     const QString billNo = ClaimCode(database, series, shown, [](const QString& candidate) {
         return exists(QStringLiteral("Select 1 from ") + yearTable("acc_tel_exp") + QStringLiteral(" Where tel_bill_no=?"),
-                      candidate)
-            || exists(selectEventSql(), candidate);
+                      {candidate})
+            || isEventNumber(candidate);
     });
     db().execute(insertHeaderSql(),
                  {s.unitCode, s.compCode, header.tel_prov_code.trimmed(), billNo, dateValue(header.tel_entry_date),

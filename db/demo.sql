@@ -131,7 +131,10 @@ INSERT INTO numbersetup VALUES
 INSERT INTO acc_lockmaster (user_id, lock_form) VALUES (18, 'frmTelephoneExp');
 
 -- One bill a month (April to November) from each mobile provider, a line per
--- number of that provider in use.
+-- number of that provider in use that month: a number disconnected later is
+-- still billed for the months before (STATE TELECOM's numbers disconnected on
+-- 30 September are in its bills of April to September). The bills up to
+-- October are finalised; November's are open.
 INSERT INTO acc_tel_exp (unit_code, comp_code, tel_bill_no, tel_prov_code, tel_entry_date, tel_bill_month,
                          tel_remarks, tel_finalise, created_by, created_date, created_time)
 SELECT 'TVM', 'QZ', CONCAT('TLETVM', LPAD((m.seq - 1) * 2 + p.n, 6, '0')), p.prov_code,
@@ -151,14 +154,20 @@ SELECT b.unit_code, b.comp_code, b.tel_bill_no,
        t.tel_no, t.tel_sub_code,
        880000 + MONTH(b.tel_bill_month),
        150 + (CAST(t.tel_sub_code AS UNSIGNED) * 37 + MONTH(b.tel_bill_month) * 53) % 900,
-       IF(t.tel_deduct_sal = 0, 1, 0), t.tel_cug, t.tel_allowance,
-       IF(t.tel_deduct_sal = 0,
-          GREATEST(150 + (CAST(t.tel_sub_code AS UNSIGNED) * 37 + MONTH(b.tel_bill_month) * 53) % 900 - t.tel_allowance, 0), 0),
+       IF(t.tel_deduct_sal = 0, 1, 0), t.tel_cug, t.tel_allowance, 0,
        e.emp_unit_code, e.comp_code, e.emp_dept_code, e.emp_desig_code
 FROM acc_tel_exp b
-JOIN corvina.acc_telnomaster t ON t.tel_provider_code = b.tel_prov_code AND t.tel_status = 0
+JOIN corvina.acc_telnomaster t ON t.tel_provider_code = b.tel_prov_code
+ AND (t.tel_status = 0 OR t.tel_cancel_date >= b.tel_bill_month)
 JOIN za0910.hr_employee e ON e.emp_slno = t.tel_sub_code;
 
+-- The salary deduction as the bill screen works it out: for a number whose
+-- bill is deducted, what the bill exceeds the CUG amount and the allowance by.
+UPDATE acc_tel_exp_trans
+SET trans_deduct_amt = IF(trans_sal_cut = 1 AND trans_cug + trans_allowance < trans_bill_amt,
+                          (trans_bill_amt - trans_cug) - trans_allowance, 0);
+
+-- A bill's amount is the sum of its lines.
 UPDATE acc_tel_exp b
 SET tel_bill_amt = (SELECT COALESCE(SUM(trans_bill_amt), 0) FROM acc_tel_exp_trans WHERE trans_bill_no = b.tel_bill_no);
 
@@ -176,10 +185,14 @@ INSERT INTO acc_tel_exp_trans (unit_code, comp_code, trans_bill_no, trans_slno, 
                                trans_deduct_amt, trans_unit_code, trans_comp_code, trans_dept_code, trans_desig_code)
 SELECT b.unit_code, b.comp_code, b.tel_bill_no, ROW_NUMBER() OVER (PARTITION BY b.tel_bill_no ORDER BY t.tel_no),
        t.tel_no, t.tel_sub_code, 770000 + MONTH(b.tel_bill_month), 240.00, IF(t.tel_deduct_sal = 0, 1, 0), t.tel_cug,
-       t.tel_allowance, IF(t.tel_deduct_sal = 0, GREATEST(240.00 - t.tel_allowance, 0), 0),
+       t.tel_allowance, 0,
        e.emp_unit_code, e.comp_code, e.emp_dept_code, e.emp_desig_code
 FROM acc_tel_exp b
 JOIN corvina.acc_telnomaster t ON t.tel_provider_code = b.tel_prov_code
+ AND (t.tel_status = 0 OR t.tel_cancel_date >= b.tel_bill_month)
 JOIN za0910.hr_employee e ON e.emp_slno = t.tel_sub_code;
+UPDATE acc_tel_exp_trans
+SET trans_deduct_amt = IF(trans_sal_cut = 1 AND trans_cug + trans_allowance < trans_bill_amt,
+                          (trans_bill_amt - trans_cug) - trans_allowance, 0);
 UPDATE acc_tel_exp b
 SET tel_bill_amt = (SELECT COALESCE(SUM(trans_bill_amt), 0) FROM acc_tel_exp_trans WHERE trans_bill_no = b.tel_bill_no);

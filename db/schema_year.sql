@@ -18,8 +18,11 @@ CREATE TABLE IF NOT EXISTS acc_lockmaster (
   KEY user_id (user_id)
 ) ENGINE=InnoDB;
 
+-- Numbers of events; a bill of the event's unit and company may not take one.
 CREATE TABLE IF NOT EXISTS acc_eventexp (
-  event_slno VARCHAR(20) NOT NULL PRIMARY KEY
+  event_slno VARCHAR(20) NOT NULL PRIMARY KEY,
+  comp_code  VARCHAR(10) NOT NULL DEFAULT '',
+  unit_code  VARCHAR(10) NOT NULL DEFAULT ''
 ) ENGINE=InnoDB;
 
 CREATE TABLE IF NOT EXISTS acc_tel_exp (

@@ -229,7 +229,7 @@ TEST_F(BillEntryTest, SaveNeedsAProviderAndAnotherProviderDropsTheLines)
 
 TEST_F(BillEntryTest, ANumberOfAnEventIsNotSavedAndAClosedYearChangesNothing)
 {
-    fx::exec(QStringLiteral("INSERT INTO %1.acc_eventexp (event_slno) VALUES ('TLE0001')").arg(fx::kYearDb));
+    fx::exec(QStringLiteral("INSERT INTO %1.acc_eventexp (event_slno, comp_code, unit_code) VALUES ('TLE0001','QZ','TVM')").arg(fx::kYearDb));
     frmTelephoneExp* s = startNewBill();
     s->TxProviderCode->setText(QStringLiteral("PSP1"));
     QTest::keyClick(s, Qt::Key_F5);

@@ -82,6 +82,13 @@ protected:
             {QString::fromLatin1(name)});
         return rs.eof() ? -1 : rs.integer(0);
     }
+    // An event's number in a company and unit.
+    static void addEvent(const QString& number, const QString& company = QStringLiteral("QZ"),
+                         const QString& unit = QStringLiteral("TVM"))
+    {
+        fx::exec(QStringLiteral("INSERT INTO fy_current.acc_eventexp (event_slno, comp_code, unit_code) VALUES (?,?,?)"),
+                 {number, company, unit});
+    }
     static void refuseLine(const QString& number)
     {
         fx::exec(QStringLiteral("CREATE TRIGGER fy_current.refuse_line BEFORE INSERT ON fy_current.acc_tel_exp_trans "
@@ -344,7 +351,7 @@ TEST_F(BillStoreTest, ANumberTakenMeanwhileIsSavedUnderTheSeriesNextFreeNumber)
               QString());
 
     // A series left behind its bills moves past all of them, events included.
-    fx::exec(QStringLiteral("INSERT INTO fy_current.acc_eventexp VALUES ('TLE0003')"));
+    addEvent(QStringLiteral("TLE0003"));
     fx::exec(QStringLiteral("Update fy_current.numbersetup set no_value='TLE0001' where no_id=?"), {kSeries});
     EXPECT_EQ(bill_store::insertBill(header(QStringLiteral("TLE0002")), {}).billNo, QStringLiteral("TLE0004"));
     EXPECT_EQ(series(), QStringLiteral("TLE0005"));
@@ -352,7 +359,7 @@ TEST_F(BillStoreTest, ANumberTakenMeanwhileIsSavedUnderTheSeriesNextFreeNumber)
 
 TEST_F(BillStoreTest, AnEventsNumberWritesNothingAndABillWithoutLinesIsStillSaved)
 {
-    fx::exec(QStringLiteral("INSERT INTO fy_current.acc_eventexp VALUES ('TLE0001')"));
+    addEvent(QStringLiteral("TLE0001"));
     const bill_store::InsertResult refused = bill_store::insertBill(header(), {line("A1", "E1", "10", "1")});
     EXPECT_TRUE(refused.entryExists);
     EXPECT_EQ(billCount(), 0);
@@ -372,6 +379,39 @@ TEST_F(BillStoreTest, AnEventsNumberWritesNothingAndABillWithoutLinesIsStillSave
     EXPECT_EQ(bill->header.tel_bill_amt, QStringLiteral("0.00"));
     EXPECT_FALSE(bill->header.tel_entry_date.isValid());  // a null entry date
     EXPECT_TRUE(bill->lines.isEmpty());
+}
+
+TEST_F(BillStoreTest, OnlyAnEventOfTheSameCompanyAndUnitHoldsItsNumber)
+{
+    // The same numbers as events of another unit and of another company.
+    addEvent(QStringLiteral("TLE0001"), QStringLiteral("QZ"), QStringLiteral("KCH"));
+    addEvent(QStringLiteral("TLE0002"), QStringLiteral("NV"), QStringLiteral("TVM"));
+    const bill_store::InsertResult first = bill_store::insertBill(header(), {line("A1", "E1", "10", "1")});
+    EXPECT_FALSE(first.entryExists);
+    EXPECT_EQ(first.billNo, QStringLiteral("TLE0001"));
+    // Nor is the next free number looked for past them.
+    const bill_store::InsertResult second = bill_store::insertBill(header(QStringLiteral("TLE0002")), {});
+    EXPECT_FALSE(second.entryExists);
+    EXPECT_EQ(second.billNo, QStringLiteral("TLE0002"));
+    EXPECT_EQ(series(), QStringLiteral("TLE0003"));
+    EXPECT_EQ(billCount(), 2);
+
+    // An event of the session's own company and unit holds its number.
+    addEvent(QStringLiteral("TLE0003"));
+    const bill_store::InsertResult refused = bill_store::insertBill(header(QStringLiteral("TLE0003")),
+                                                                    {line("A1", "E1", "10", "1")});
+    EXPECT_TRUE(refused.entryExists);
+    EXPECT_EQ(billCount(), 2);
+    EXPECT_EQ(lineCount(QStringLiteral("TLE0003")), 0);
+    EXPECT_EQ(series(), QStringLiteral("TLE0003"));
+
+    // ... and the same number in another unit is that unit's to use.
+    fx::addSeries(fx::kYearDb, QStringLiteral("TLE_QZ_KCH"), QStringLiteral("TLE0003"));
+    session().unitCode = QStringLiteral("KCH");
+    const bill_store::InsertResult elsewhere = bill_store::insertBill(header(QStringLiteral("TLE0003")), {});
+    session().unitCode = QStringLiteral("TVM");
+    EXPECT_FALSE(elsewhere.entryExists);
+    EXPECT_EQ(elsewhere.billNo, QStringLiteral("TLE0003"));
 }
 
 TEST_F(BillStoreTest, FinaliseMarksTheBillAndTellsWhenThereIsNone)

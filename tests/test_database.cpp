@@ -86,7 +86,7 @@ TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted)
 
 TEST_F(DatabaseTest, StatementsWithoutDatabaseRunInTheYearDatabase)
 {
-    fx::exec(QStringLiteral("INSERT INTO fy_current.acc_eventexp VALUES ('EV1')"));
+    fx::exec(QStringLiteral("INSERT INTO fy_current.acc_eventexp (event_slno) VALUES ('EV1')"));
     Recordset rs = db().query(QStringLiteral("Select event_slno from acc_eventexp"));
     ASSERT_FALSE(rs.eof());
     EXPECT_EQ(rs.text(0), QStringLiteral("EV1"));

@@ -39,7 +39,7 @@ protected:
         ProgramTest::SetUp();
         fx::standardSetup();
         fx::connectProgram();
-        fx::exec(QStringLiteral("INSERT INTO fy_current.acc_eventexp VALUES ('EV1')"));
+        fx::exec(QStringLiteral("INSERT INTO fy_current.acc_eventexp (event_slno) VALUES ('EV1')"));
     }
 
     // The statement after a loss runs on a new session of the same database.

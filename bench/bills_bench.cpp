@@ -1,0 +1,537 @@
+// Timings of the bills over a generated year: 12 months of 5,000 bill lines
+// (five bills of 1,000 lines a month) in the year's database, with the 6,000
+// numbers and employees they refer to. Each timing is the median of the runs,
+// beside the time the mariadb command-line client takes for the equivalent
+// statements where there are some:
+//   - a new bill of 2,000 lines saved through bill_store::insertBill, with the
+//     statements the server counted on the program's connection;
+//   - the same bill saved again after an edit through bill_store::updateBill;
+//   - the bill loaded into the bill entry screen;
+//   - one keystroke in the Bill Amt editor of the loaded bill (the grand total
+//     worked out again over its 2,000 lines);
+//   - the missing bills report for a month.
+// Usage: corvina_bench_bills [runs]
+#include "access/main_window.h"
+#include "bills/bill_entry.h"
+#include "bills/bill_lines_grid.h"
+#include "bills/bill_store.h"
+#include "bills/missing_bills.h"
+#include "bills/salary_deduction.h"
+#include "core/application.h"
+#include "core/database.h"
+#include "core/numbering.h"
+#include "core/screens.h"
+#include "core/session_context.h"
+#include "core/startup.h"
+#include "tests/test_server.h"
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+int serverPort = 0;
+int runs = 3;
+
+constexpr int kMonths = 12;
+constexpr int kBillsPerMonth = 5;
+constexpr int kLinesPerBill = 1000;  // 5,000 lines a month
+constexpr int kNumbers = 6000;       // each month leaves 1,000 of them unbilled
+constexpr int kNewBillLines = 2000;
+const QString kYearDb = QStringLiteral("acc2627");
+const QString kSeries = QStringLiteral("TLE_QZ_TVM");
+const QDate kNewBillMonth(2027, 3, 1);
+const QDate kReportMonth(2026, 6, 1);
+
+QString connectionString()
+{
+    return QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};SERVER=127.0.0.1;PORT=%1;USER=root;PASSWORD=;OPTION=3")
+        .arg(serverPort);
+}
+
+void generate()
+{
+    Connection c;
+    c.open(connectionString());
+    // Bill b (1 to 60) is of month (b - 1) / 5; its line k carries number n,
+    // the months shifted by 500 numbers so that each misses another 1,000.
+    const QString lineNumber =
+        QStringLiteral("MOD(MOD(b.seq - 1, %1) * %2 + k.seq + ((b.seq - 1) DIV %1) * 500, %3) + 1")
+            .arg(kBillsPerMonth)
+            .arg(kLinesPerBill)
+            .arg(kNumbers);
+    const QString statements[] = {
+        QStringLiteral("INSERT INTO corvina.versionmaster VALUES ('tel','V1.0')"),
+        QStringLiteral("INSERT INTO corvina.acc_companymaster VALUES ('QZ','Quillzeta Industries',1)"),
+        QStringLiteral("INSERT INTO acc2627.acc_companymaster VALUES ('QZ','Quillzeta Industries',1)"),
+        QStringLiteral("INSERT INTO corvina.unitmaster VALUES ('TVM','Thiruvananthapuram',1),('KCH','Kochi',2)"),
+        QStringLiteral("INSERT INTO corvina.ac_fin_year (unit_code, ac_from_date, ac_to_date, ac_period, ac_db_name, "
+                       "ac_default) VALUES ('TVM','2026-04-01','2027-03-31','2026-2027','acc2627',1)"),
+        QStringLiteral("INSERT INTO corvina.numbersetup VALUES ('TL_QZ_TVM','TL%1')").arg(kNumbers + 1, 6, 10, QLatin1Char('0')),
+        QStringLiteral("INSERT INTO acc2627.numbersetup VALUES ('TLE_QZ_TVM','TLETVM%1')")
+            .arg(kMonths * kBillsPerMonth + 1, 6, 10, QLatin1Char('0')),
+        QStringLiteral("INSERT INTO corvina.acc_ph_ser_prov (unit_code, comp_code, prov_code, prov_name) VALUES "
+                       "('TVM','QZ','PSP1','AIRLINK'),('TVM','QZ','PSP2','STATE TELECOM')"),
+        QStringLiteral("INSERT INTO corvina.acc_ph_ser_type (unit_code, comp_code, ser_code, ser_name) VALUES "
+                       "('TVM','QZ','ST1','MOBILE')"),
+        QStringLiteral("INSERT INTO za0910.hr_department SELECT 'QZ', CONCAT('D', seq), CONCAT('Department ', seq) "
+                       "FROM corvina.seq_1_to_20"),
+        QStringLiteral("INSERT INTO za0910.hr_designation SELECT 'QZ', CONCAT('G', seq), CONCAT('Designation ', seq) "
+                       "FROM corvina.seq_1_to_20"),
+        QStringLiteral("INSERT INTO za0910.hr_employee (emp_slno, emp_code_char, emp_code, emp_name, emp_dept_code, "
+                       "emp_desig_code, emp_unit_code, comp_code) SELECT seq, 'QZ', seq, CONCAT(ELT(1 + seq % 10, "
+                       "'Anil','Beena','Chandran','Deepa','Eapen','Fathima','Gopal','Hari','Indu','Jacob'), ' ', "
+                       "LEFT(MD5(seq), 8)), CONCAT('D', 1 + seq % 20), CONCAT('G', 1 + seq % 20), "
+                       "IF(seq % 2, 'TVM', 'KCH'), 'QZ' FROM corvina.seq_1_to_%1")
+            .arg(kNumbers),
+        QStringLiteral("INSERT INTO corvina.acc_telnomaster (unit_code, comp_code, tel_slno, tel_no, tel_provider_code, "
+                       "tel_service_code, tel_sub_code, tel_deduct_sal, tel_cug, tel_allowance, tel_issue_date) "
+                       "SELECT 'TVM', 'QZ', CONCAT('TL', LPAD(seq, 6, '0')), CONCAT('94', LPAD(seq, 8, '0')), 'PSP1', "
+                       "'ST1', seq, seq % 2, 50, 25, '2025-01-01' FROM corvina.seq_1_to_%1")
+            .arg(kNumbers),
+        QStringLiteral("INSERT INTO acc2627.acc_tel_exp (unit_code, comp_code, tel_bill_no, tel_prov_code, "
+                       "tel_entry_date, tel_bill_month, tel_remarks, tel_bill_amt, created_by, created_date, "
+                       "created_time) SELECT 'TVM', 'QZ', CONCAT('TLETVM', LPAD(seq, 6, '0')), 'PSP1', "
+                       "'2026-04-10' + INTERVAL (seq - 1) DIV %1 MONTH, '2026-04-01' + INTERVAL (seq - 1) DIV %1 MONTH, "
+                       "CONCAT('Bill ', seq), 0, 1, '2026-04-10', '10:00:00' FROM corvina.seq_1_to_%2")
+            .arg(kBillsPerMonth)
+            .arg(kMonths * kBillsPerMonth),
+        QStringLiteral("INSERT INTO acc2627.acc_tel_exp_trans (unit_code, comp_code, trans_bill_no, trans_slno, "
+                       "trans_tel_no, trans_sub_code, trans_bill_code, trans_bill_amt, trans_sal_cut, trans_cug, "
+                       "trans_allowance, trans_deduct_amt, trans_unit_code, trans_comp_code, trans_dept_code, "
+                       "trans_desig_code) SELECT 'TVM', 'QZ', bill_no, slno, CONCAT('94', LPAD(n, 8, '0')), n, "
+                       "880000 + n, 150 + n % 900, 1 - n % 2, 50, 25, IF(n % 2, 0, 125 + n % 900), "
+                       "IF(n % 2, 'TVM', 'KCH'), 'QZ', CONCAT('D', 1 + n % 20), CONCAT('G', 1 + n % 20) FROM "
+                       "(SELECT CONCAT('TLETVM', LPAD(b.seq, 6, '0')) AS bill_no, k.seq AS slno, ")
+            + lineNumber
+            + QStringLiteral(" AS n FROM corvina.seq_1_to_%1 b, corvina.seq_1_to_%2 k) generated")
+                  .arg(kMonths * kBillsPerMonth)
+                  .arg(kLinesPerBill),
+        QStringLiteral("UPDATE acc2627.acc_tel_exp b SET tel_bill_amt = (SELECT SUM(trans_bill_amt) FROM "
+                       "acc2627.acc_tel_exp_trans WHERE trans_bill_no = b.tel_bill_no)"),
+        QStringLiteral("ANALYZE TABLE acc2627.acc_tel_exp, acc2627.acc_tel_exp_trans, corvina.acc_telnomaster, "
+                       "za0910.hr_employee"),
+    };
+    for (const QString& sql : statements)
+        c.execute(sql);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Milliseconds the command-line client needs for a script fed to it, output
+// thrown away; `after` runs outside the timing (to undo what the script wrote).
+double clientMs(const QString& script, const std::function<void()>& after = {})
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("statements.sql"));
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly))
+            return 0;
+        out.write(script.toUtf8());
+    }
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QProcess client;
+        client.setStandardInputFile(file);
+        client.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer timer;
+        timer.start();
+        client.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=tcp"),
+                                                 QStringLiteral("-h127.0.0.1"), QStringLiteral("-P%1").arg(serverPort),
+                                                 QStringLiteral("-uroot")});
+        client.waitForFinished(120000);
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        if (client.exitCode() != 0)
+            std::printf("client failed: %s\n", client.readAllStandardError().constData());
+        if (after)
+            after();
+    }
+    return median(times);
+}
+
+// A literal for the client's copy of a statement: the values here are made by
+// this program and hold no quotes.
+QString literal(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
+
+void report(const char* what, double ms, double clientMs = 0, const char* goal = nullptr)
+{
+    if (clientMs > 0)
+        std::printf("%-44s %9.2f ms   client %8.2f ms   %5.2fx%s%s\n", what, ms, clientMs, ms / clientMs,
+                    goal ? "   goal " : "", goal ? goal : "");
+    else
+        std::printf("%-44s %9.2f ms   %-34s%s%s\n", what, ms, "", goal ? "goal " : "", goal ? goal : "");
+}
+
+// The session's statement counters of the program's connection.
+struct Counters {
+    long long questions = 0;
+    long long inserts = 0;   // Com_insert
+    long long executes = 0;  // Com_stmt_execute
+    Counters operator-(const Counters& o) const
+    {
+        return {questions - o.questions, inserts - o.inserts, executes - o.executes};
+    }
+};
+
+Counters readCounters()
+{
+    Counters result;
+    for (Recordset rs = db().query(QStringLiteral("SHOW SESSION STATUS")); !rs.eof(); rs.next()) {
+        const QString name = rs.text(0);
+        if (name.compare(QLatin1String("Questions"), Qt::CaseInsensitive) == 0)
+            result.questions = rs.integer(1);
+        else if (name.compare(QLatin1String("Com_insert"), Qt::CaseInsensitive) == 0)
+            result.inserts = rs.integer(1);
+        else if (name.compare(QLatin1String("Com_stmt_execute"), Qt::CaseInsensitive) == 0)
+            result.executes = rs.integer(1);
+    }
+    return result;
+}
+
+// What reading the counters adds to them itself: two readings in a row.
+Counters readingCost()
+{
+    readCounters();
+    const Counters first = readCounters();
+    return readCounters() - first;
+}
+
+// The new bill's lines: numbers 1 to 2,000 of the provider, as the grid gives them.
+QVector<BillLine> newBillLines()
+{
+    QVector<BillLine> lines;
+    for (int n = 1; n <= kNewBillLines; ++n) {
+        BillLine line;
+        line.trans_tel_no = QStringLiteral("94%1").arg(n, 8, 10, QLatin1Char('0'));
+        line.emp_name = QStringLiteral("Employee %1").arg(n);
+        line.trans_bill_code = QString::number(990000 + n);
+        line.trans_bill_amt = QStringLiteral("%1.%2").arg(150 + n % 900).arg(n % 100, 2, 10, QLatin1Char('0'));
+        line.trans_sal_cut = n % 2 ? kDeductNo : kDeductYes;
+        line.trans_cug = QStringLiteral("50.00");
+        line.trans_allowance = QStringLiteral("25.00");
+        line.trans_deduct_amt = n % 2 ? QStringLiteral("0.00") : QStringLiteral("%1.00").arg(125 + n % 900);
+        line.trans_sub_code = QString::number(n);
+        line.trans_unit_code = n % 2 ? QStringLiteral("TVM") : QStringLiteral("KCH");
+        line.trans_comp_code = QStringLiteral("QZ");
+        line.trans_dept_code = QStringLiteral("D%1").arg(1 + n % 20);
+        line.trans_desig_code = QStringLiteral("G%1").arg(1 + n % 20);
+        line.trans_slno = QString::number(n);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+BillHeader newBillHeader(const QVector<BillLine>& lines)
+{
+    BillHeader h;
+    h.tel_bill_no = GetScalar(QStringLiteral("Select no_value from acc2627.numbersetup where no_id=?"), {kSeries});
+    h.tel_prov_code = QStringLiteral("PSP1");
+    h.tel_bill_month = kNewBillMonth;
+    h.tel_entry_date = QDate(2027, 3, 10);
+    h.tel_remarks = QStringLiteral("AIRLINK bill Mar 2027");
+    h.tel_bill_amt = grandTotalText(lines);
+    return h;
+}
+
+// The client's copy of the lines, in statements of 250 lines as the store sends them.
+QString clientLines(const QString& billNo, const QVector<BillLine>& lines)
+{
+    const QString head = QStringLiteral(
+        "INSERT INTO acc2627.acc_tel_exp_trans (unit_code, comp_code, trans_bill_no, trans_tel_no, trans_sub_code, "
+        "trans_bill_code, trans_bill_amt, trans_sal_cut, trans_cug, trans_allowance, trans_deduct_amt, trans_slno, "
+        "trans_unit_code, trans_comp_code, trans_dept_code, trans_desig_code) VALUES ");
+    QString sql;
+    for (int i = 0; i < lines.size(); ++i) {
+        const BillLine& l = lines[i];
+        sql += (i % 250 == 0 ? (i ? QStringLiteral(";\n") : QString()) + head : QStringLiteral(","));
+        sql += QStringLiteral("('TVM','QZ',%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13,%14)")
+                   .arg(literal(billNo), literal(l.trans_tel_no), literal(l.trans_sub_code), l.trans_bill_code,
+                        l.trans_bill_amt, l.trans_sal_cut == kDeductYes ? QStringLiteral("1") : QStringLiteral("0"),
+                        l.trans_cug, l.trans_allowance, l.trans_deduct_amt)
+                   .arg(l.trans_slno, literal(l.trans_unit_code), literal(l.trans_comp_code),
+                        literal(l.trans_dept_code), literal(l.trans_desig_code));
+    }
+    return sql + QStringLiteral(";\n");
+}
+
+struct SaveResult {
+    double ms = 0;
+    double clientMs = 0;
+    Counters sent;
+};
+
+// Saves a new 2,000-line bill `runs` times; the last one stays for the rest.
+SaveResult insertNewBill(QString& keptBillNo)
+{
+    const QVector<BillLine> lines = newBillLines();
+    const Counters cost = readingCost();
+    SaveResult result;
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        const BillHeader header = newBillHeader(lines);
+        const Counters before = readCounters();
+        QElapsedTimer timer;
+        timer.start();
+        const bill_store::InsertResult saved = bill_store::insertBill(header, lines);
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        result.sent = readCounters() - before - cost;
+        keptBillNo = saved.billNo;
+        if (run + 1 < runs)
+            db().execute(QStringLiteral("Delete from acc2627.acc_tel_exp where tel_bill_no=?"), {saved.billNo});
+    }
+    result.ms = median(times);
+
+    // The same statements by the client, under a number of its own removed after each run.
+    const QString billNo = QStringLiteral("CLIENT000001");
+    const QString series = GetScalar(QStringLiteral("Select no_value from acc2627.numbersetup where no_id=?"), {kSeries});
+    const QString script =
+        QStringLiteral("START TRANSACTION;\n"
+                       "SELECT * FROM acc2627.acc_eventexp WHERE event_slno=%1;\n"
+                       "SELECT no_value FROM acc2627.numbersetup WHERE no_id=%2 FOR UPDATE;\n"
+                       "SELECT 1 FROM acc2627.acc_tel_exp WHERE tel_bill_no=%1;\n"
+                       "SELECT * FROM acc2627.acc_eventexp WHERE event_slno=%1;\n"
+                       "INSERT INTO acc2627.acc_tel_exp (unit_code, comp_code, tel_prov_code, tel_bill_no, "
+                       "tel_entry_date, tel_bill_month, tel_remarks, tel_bill_amt, created_by, created_date, "
+                       "created_time) VALUES ('TVM','QZ','PSP1',%1,'2027-03-10','2027-03-01','AIRLINK bill Mar 2027',"
+                       "%3,1,'2027-03-10','10:00:00');\n"
+                       "UPDATE acc2627.numbersetup SET no_value=%4 WHERE no_id=%2;\n")
+            .arg(literal(billNo), literal(kSeries), grandTotalText(lines), literal(series))
+        + clientLines(billNo, lines) + QStringLiteral("COMMIT;\n");
+    result.clientMs = clientMs(script, [&billNo] {
+        db().execute(QStringLiteral("Delete from acc2627.acc_tel_exp where tel_bill_no=?"), {billNo});
+    });
+    return result;
+}
+
+SaveResult updateBill(const QString& billNo)
+{
+    QVector<BillLine> lines = newBillLines();
+    BillHeader header = newBillHeader(lines);
+    header.tel_bill_no = billNo;
+    const Counters cost = readingCost();
+    SaveResult result;
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        // The edit: one line's amount, and the total with it.
+        lines[1000].trans_bill_amt = QStringLiteral("%1.25").arg(300 + run);
+        header.tel_bill_amt = grandTotalText(lines);
+        header.tel_remarks = QStringLiteral("AIRLINK bill Mar 2027, edit %1").arg(run + 1);
+        const Counters before = readCounters();
+        QElapsedTimer timer;
+        timer.start();
+        const bill_store::UpdateResult saved = bill_store::updateBill(header, lines);
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        result.sent = readCounters() - before - cost;
+        if (saved != bill_store::UpdateResult::Saved)
+            std::printf("update not saved: %d\n", static_cast<int>(saved));
+    }
+    result.ms = median(times);
+
+    // The client rewrites the bill with the lines it had; the result is the same bill.
+    const QString script =
+        QStringLiteral("START TRANSACTION;\n"
+                       "UPDATE acc2627.acc_tel_exp SET tel_prov_code='PSP1',tel_entry_date='2027-03-10',"
+                       "tel_bill_month='2027-03-01',tel_remarks=%2,tel_bill_amt=%3,modified_by=1,"
+                       "modified_date='2027-03-11',modified_time='10:00:00' WHERE tel_bill_no=%1 AND unit_code='TVM' "
+                       "AND comp_code='QZ' AND tel_finalise<>1;\n"
+                       "DELETE FROM acc2627.acc_tel_exp_trans WHERE trans_bill_no=%1 AND unit_code='TVM' AND "
+                       "comp_code='QZ';\n")
+            .arg(literal(billNo), literal(header.tel_remarks), header.tel_bill_amt)
+        + clientLines(billNo, lines) + QStringLiteral("COMMIT;\n");
+    result.clientMs = clientMs(script);
+    return result;
+}
+
+void printSent(const Counters& sent)
+{
+    std::printf("  statements sent: Questions %lld, Com_insert %lld, Com_stmt_execute %lld   goal <= 30\n",
+                sent.questions, sent.inserts, sent.executes);
+}
+
+double loadBillMs(frmTelephoneExp* screen, const QString& billNo)
+{
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        screen->LoadBill(billNo);
+        QCoreApplication::processEvents();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("bill %s loaded: %d grid rows, total %s\n", qPrintable(billNo), screen->Lines->rowCount() - 1,
+                qPrintable(screen->TxGrandTotal->text()));
+    return median(times);
+}
+
+QString loadClientScript(const QString& billNo)
+{
+    return QStringLiteral(
+               "SELECT * FROM acc2627.acc_tel_exp INNER JOIN corvina.acc_ph_ser_prov ON "
+               "acc_tel_exp.tel_prov_code=acc_ph_ser_prov.prov_code WHERE tel_bill_no=%1 AND "
+               "acc_tel_exp.comp_code='QZ' AND acc_tel_exp.unit_code='TVM';\n"
+               "SELECT acc_tel_exp.*,acc_tel_exp_trans.*,emp_name FROM acc2627.acc_tel_exp INNER JOIN "
+               "acc2627.acc_tel_exp_trans ON tel_bill_no=trans_bill_no LEFT JOIN za0910.hr_employee ON "
+               "emp_slno=trans_sub_code WHERE tel_bill_no=%1 AND acc_tel_exp.unit_code='TVM' AND "
+               "acc_tel_exp.comp_code='QZ' ORDER BY trans_slno, trans_id;\n")
+        .arg(literal(billNo));
+}
+
+// One keystroke in the Bill Amt editor over line 1,000 of the loaded bill: a
+// digit and Backspace in turn, each changing the amount. Also the editor
+// placed on that cell, which numbers the rows again.
+double keystrokeMs(frmTelephoneExp* screen, double& placeMs)
+{
+    screen->edit();
+    BillLinesGrid* grid = screen->Lines;
+    if (!grid->isEntering())
+        grid->setEntering(true);
+    grid->curRow = 1000;
+    grid->curCol = static_cast<int>(BillColumn::BillAmt);
+    std::vector<double> placing;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        grid->PlaceEditor();
+        QCoreApplication::processEvents();
+        placing.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    placeMs = median(placing);
+    const QString start = grid->TxMove->text();
+    std::vector<double> times;
+    int changed = 0;
+    QString afterFirst;
+    for (int run = 0; run < runs; ++run) {
+        for (int i = 0; i < 10; ++i) {
+            const QString before = grid->TxMove->text();
+            QElapsedTimer timer;
+            timer.start();
+            QTest::keyClick(grid->TxMove, i % 2 ? Qt::Key_Backspace : Qt::Key_7);
+            QCoreApplication::processEvents();
+            times.push_back(timer.nsecsElapsed() / 1e6);
+            changed += grid->TxMove->text() != before;
+            if (afterFirst.isEmpty())
+                afterFirst = grid->TxMove->text();
+        }
+    }
+    std::printf("keystrokes in Bill Amt of line %d (%d grid rows): \"%s\" -> \"%s\", %d of %zu changed the text; "
+                "grand total %s\n",
+                grid->curRow, grid->rowCount() - 1, qPrintable(start), qPrintable(afterFirst), changed, times.size(),
+                qPrintable(screen->TxGrandTotal->text()));
+    screen->cancel();
+    return median(times);
+}
+
+QString missingClientScript()
+{
+    return QStringLiteral(
+               "SELECT tel_no,emp_name FROM corvina.acc_telnomaster LEFT OUTER JOIN za0910.hr_employee ON "
+               "emp_slno=corvina.acc_telnomaster.tel_sub_code WHERE tel_status=0 AND tel_no NOT IN (SELECT "
+               "trans_tel_no FROM acc2627.acc_tel_exp_trans INNER JOIN acc2627.acc_tel_exp ON "
+               "trans_bill_no=tel_bill_no WHERE month(tel_bill_month)=%1 AND year(tel_bill_month)=%2 ) AND "
+               "tel_provider_code='PSP1' AND tel_service_code='ST1';\n")
+        .arg(kReportMonth.month())
+        .arg(kReportMonth.year());
+}
+
+double missingBillsMs(int& shown)
+{
+    frmrptMissingBills* screen = screens::show<frmrptMissingBills>();
+    screen->TxProviderCode->setText(QStringLiteral("PSP1"));
+    screen->TxProviderName->setText(QStringLiteral("AIRLINK"));
+    screen->TxServiceTypeCode->setText(QStringLiteral("ST1"));
+    screen->TxServiceTypeName->setText(QStringLiteral("MOBILE"));
+    screen->DtFrom->setDate(kReportMonth);
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        screen->showReport();
+        QCoreApplication::processEvents();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    shown = screen->lastRow - frmrptMissingBills::kHeadingRows;
+    screen->closeScreen();
+    return median(times);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1)
+        runs = std::max(1, atoi(argv[1]));
+    QTemporaryDir home;
+    useOffscreenHome(home.path());
+    CorvinaApplication app(argc, argv);
+    registerScreenOpeners();
+    TestServer server;
+    if (!server.startForTools({kYearDb}, false))
+        return 1;
+    serverPort = server.port();
+    QElapsedTimer timer;
+    timer.start();
+    generate();
+    std::printf("data: %d months x %d bills x %d lines, %d numbers and employees, made in %.1f s; median of %d runs\n",
+                kMonths, kBillsPerMonth, kLinesPerBill, kNumbers, timer.elapsed() / 1000.0, runs);
+    if (runStartup(false) != StartupResult::Ready)
+        return 1;
+    auto& s = session();
+    s.userId = QStringLiteral("1");
+    s.userName = QStringLiteral("admin");
+    s.compCode = QStringLiteral("QZ");
+    s.compName = QStringLiteral("Quillzeta Industries");
+    if (s.unitCode.isEmpty())
+        s.unitCode = QStringLiteral("TVM");
+    if (s.finYearDbName.isEmpty())
+        s.finYearDbName = kYearDb;
+
+    QString billNo;
+    const SaveResult inserted = insertNewBill(billNo);
+    const SaveResult updated = updateBill(billNo);
+    const long long stored =
+        db().query(QStringLiteral("Select count(*) from acc2627.acc_tel_exp_trans where trans_bill_no=?"), {billNo})
+            .integer(0);
+    std::printf("new bill %s: %lld lines stored\n", qPrintable(billNo), stored);
+
+    auto* entry = screens::show<frmTelephoneExp>();
+    const double loadMs = loadBillMs(entry, billNo);
+    const double loadClient = clientMs(loadClientScript(billNo));
+    double placeMs = 0;
+    const double keyMs = keystrokeMs(entry, placeMs);
+    entry->closeScreen();
+
+    int missing = 0;
+    const double missingMs = missingBillsMs(missing);
+    const double missingClient = clientMs(missingClientScript());
+    std::printf("missing bills for %s: %d numbers shown\n\n", qPrintable(kReportMonth.toString(QStringLiteral("MMM yyyy"))),
+                missing);
+
+    report("insertBill, new bill of 2,000 lines", inserted.ms, inserted.clientMs, "< 300 ms");
+    printSent(inserted.sent);
+    report("updateBill, the bill after an edit", updated.ms, updated.clientMs, "< 300 ms");
+    printSent(updated.sent);
+    report("LoadBill into the bill entry screen", loadMs, loadClient, "< 300 ms");
+    report("keystroke in Bill Amt, 2,000-line bill", keyMs, 0, "< 10 ms");
+    report("  editor placed on a line (rows numbered)", placeMs);
+    report("missing bills report, one month", missingMs, missingClient, "< 300 ms");
+
+    screens::destroyAll();
+    resetSession();
+    server.stop();
+    return 0;
+}
