@@ -200,11 +200,15 @@ void registerScreenOpeners()
                 entry->newOrSave();
         },
         [](const QString& billNo) {
+            const bool wasOpen = screens::find<frmTelephoneExp>() != nullptr;
             frmTelephoneExp* entry = screens::show<frmTelephoneExp>();
             // A bill being entered there is not thrown away for another one.
             if (entry->isEntering())
                 return;
-            entry->LoadBill(billNo);
+            // A screen just opened has loaded the bill already; it is loaded
+            // again only to say why it could not be shown.
+            if (wasOpen || !entry->hasStoredBill())
+                entry->LoadBill(billNo);
             entry->cancel();
         });
 }

@@ -218,11 +218,15 @@ void frmTelephoneNumbersList::openRow(int row)
         return;
     const QString key = FbEvent->text(row, KeyColumn);
     session().openRecordKey = key;
+    const bool wasOpen = screens::find<frmTelNoMaster>() != nullptr;
     frmTelNoMaster* master = screens::show<frmTelNoMaster>();
     // A number being entered there is not thrown away for another one.
     if (master->isEntering())
         return;
-    master->LoadNumber(key);
+    // A master just opened has loaded the number already; it is loaded again
+    // only to say why it could not be shown.
+    if (wasOpen || !master->hasRecord())
+        master->LoadNumber(key);
     master->cancel();
 }
 
