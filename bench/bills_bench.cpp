@@ -12,6 +12,7 @@
 //   - the missing bills report for a month.
 // Usage: corvina_bench_bills [runs]
 #include "access/main_window.h"
+#include "bench/bench_support.h"
 #include "bills/bill_entry.h"
 #include "bills/bill_lines_grid.h"
 #include "bills/bill_store.h"
@@ -40,6 +41,8 @@
 
 namespace {
 
+using namespace bench;
+
 int serverPort = 0;
 int runs = 3;
 
@@ -53,16 +56,10 @@ const QString kSeries = QStringLiteral("TLE_QZ_TVM");
 const QDate kNewBillMonth(2027, 3, 1);
 const QDate kReportMonth(2026, 6, 1);
 
-QString connectionString()
-{
-    return QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};SERVER=127.0.0.1;PORT=%1;USER=root;PASSWORD=;OPTION=3")
-        .arg(serverPort);
-}
-
 void generate()
 {
     Connection c;
-    c.open(connectionString());
+    c.open(connectionString(serverPort));
     // Bill b (1 to 60) is of month (b - 1) / 5; its line k carries number n,
     // the months shifted by 500 numbers so that each misses another 1,000.
     const QString lineNumber =
@@ -126,12 +123,6 @@ void generate()
         c.execute(sql);
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Milliseconds the command-line client needs for a script fed to it, output
 // thrown away; `after` runs outside the timing (to undo what the script wrote).
 double clientMs(const QString& script, const std::function<void()>& after = {})
@@ -146,18 +137,7 @@ double clientMs(const QString& script, const std::function<void()>& after = {})
     }
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        QProcess client;
-        client.setStandardInputFile(file);
-        client.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer timer;
-        timer.start();
-        client.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=tcp"),
-                                                 QStringLiteral("-h127.0.0.1"), QStringLiteral("-P%1").arg(serverPort),
-                                                 QStringLiteral("-uroot")});
-        client.waitForFinished(120000);
-        times.push_back(timer.nsecsElapsed() / 1e6);
-        if (client.exitCode() != 0)
-            std::printf("client failed: %s\n", client.readAllStandardError().constData());
+        times.push_back(clientRunMs(serverPort, {}, file));
         if (after)
             after();
     }
@@ -168,40 +148,8 @@ double clientMs(const QString& script, const std::function<void()>& after = {})
 // this program and hold no quotes.
 QString literal(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
 
-void report(const char* what, double ms, double clientMs = 0, const char* goal = nullptr)
-{
-    if (clientMs > 0)
-        std::printf("%-44s %9.2f ms   client %8.2f ms   %5.2fx%s%s\n", what, ms, clientMs, ms / clientMs,
-                    goal ? "   goal " : "", goal ? goal : "");
-    else
-        std::printf("%-44s %9.2f ms   %-34s%s%s\n", what, ms, "", goal ? "goal " : "", goal ? goal : "");
-}
-
 // The session's statement counters of the program's connection.
-struct Counters {
-    long long questions = 0;
-    long long inserts = 0;   // Com_insert
-    long long executes = 0;  // Com_stmt_execute
-    Counters operator-(const Counters& o) const
-    {
-        return {questions - o.questions, inserts - o.inserts, executes - o.executes};
-    }
-};
-
-Counters readCounters()
-{
-    Counters result;
-    for (Recordset rs = db().query(QStringLiteral("SHOW SESSION STATUS")); !rs.eof(); rs.next()) {
-        const QString name = rs.text(0);
-        if (name.compare(QLatin1String("Questions"), Qt::CaseInsensitive) == 0)
-            result.questions = rs.integer(1);
-        else if (name.compare(QLatin1String("Com_insert"), Qt::CaseInsensitive) == 0)
-            result.inserts = rs.integer(1);
-        else if (name.compare(QLatin1String("Com_stmt_execute"), Qt::CaseInsensitive) == 0)
-            result.executes = rs.integer(1);
-    }
-    return result;
-}
+Counters readCounters() { return sessionCounters(db()); }
 
 // What reading the counters adds to them itself: two readings in a row.
 Counters readingCost()

@@ -8,6 +8,7 @@
 // Usage: corvina_bench_data [runs] [insert] [list] [pick]
 // (each timing is the median of the runs; without any named, all of them)
 #include "access/main_window.h"
+#include "bench/bench_support.h"
 #include "core/application.h"
 #include "core/database.h"
 #include "core/screens.h"
@@ -32,6 +33,8 @@
 
 namespace {
 
+using namespace bench;
+
 int serverPort = 0;
 int runs = 5;
 
@@ -39,29 +42,11 @@ constexpr int kEmployees = 200000;
 constexpr int kNumbers = 100000;
 constexpr int kOtherProviderEvery = 10;  // every tenth number is PSP2: 10,000 of them
 
-// The queries as the screens send them, with the company in place of its
-// markers, for the command-line client.
-QString withCompany(QString sql)
-{
-    sql.replace(QStringLiteral("comp_code=?"), QStringLiteral("comp_code='QZ'"));
-    return sql;
-}
-
 // The numbers list's query as Fill() builds it for the search text "9" (every
 // number matches) and, with the provider PSP2, for 10,000 numbers.
 QString numbersQuery(bool providerFilter)
 {
-    return withCompany(
-        QStringLiteral("Select acc_telnomaster.*,emp_name,desig_name,dept_name,unit_name from corvina.acc_telnomaster "
-                       "Left Outer Join za0910.hr_employee on za0910.hr_employee.emp_slno=acc_telnomaster.tel_sub_code")
-        + kEmployeeDeptJoin
-        + QStringLiteral("Left Outer Join acc2627.acc_companymaster on "
-                         "acc2627.acc_companymaster.comp_code=za0910.hr_employee.comp_code Left Outer Join  "
-                         "corvina.unitmaster on corvina.unitmaster.unit_code=za0910.hr_employee.emp_unit_code where 1=1  "
-                         "and (emp_name like '%9%' or tel_no like '%9%' or dept_name like '%9%' or unit_name like "
-                         "'%9%' or desig_name like '%9%' or dept_name like '%9%') ")
-        + (providerFilter ? QStringLiteral(" and tel_provider_code='PSP2'") : QString())
-        + QStringLiteral(" and tel_flag=0 and tel_status=0 "));
+    return numbersListQuery(providerFilter ? QStringLiteral(" and tel_provider_code='PSP2'") : QString());
 }
 
 QString employeeQueryForClient()
@@ -69,16 +54,10 @@ QString employeeQueryForClient()
     return withCompany(kEmployeePickQuery + QStringLiteral(" where emp_disable=0 order by emp_name"));
 }
 
-QString connectionString()
-{
-    return QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};SERVER=127.0.0.1;PORT=%1;USER=root;PASSWORD=;OPTION=3")
-        .arg(serverPort);
-}
-
 void generate()
 {
     Connection c;
-    c.open(connectionString());
+    c.open(connectionString(serverPort));
     const QString statements[] = {
         QStringLiteral("INSERT INTO corvina.versionmaster VALUES ('tel','V1.0')"),
         QStringLiteral("INSERT INTO corvina.acc_companymaster VALUES ('QZ','Quillzeta Industries',1)"),
@@ -114,12 +93,6 @@ void generate()
         c.execute(sql);
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Milliseconds of an action, the median of the runs.
 double timed(const std::function<void()>& action)
 {
@@ -137,17 +110,8 @@ double timed(const std::function<void()>& action)
 double clientMs(const QString& sql)
 {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QProcess client;
-        client.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer timer;
-        timer.start();
-        client.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=tcp"),
-                                                 QStringLiteral("-h127.0.0.1"), QStringLiteral("-P%1").arg(serverPort),
-                                                 QStringLiteral("-uroot"), QStringLiteral("-e"), sql});
-        client.waitForFinished(120000);
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
+    for (int i = 0; i < runs; ++i)
+        times.push_back(clientRunMs(serverPort, {QStringLiteral("-e"), sql}));
     return median(times);
 }
 
@@ -168,15 +132,6 @@ void resetPeakMemory()
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
-}
-
-void report(const char* what, double ms, double clientMs = 0, const char* goal = nullptr)
-{
-    if (clientMs > 0)
-        std::printf("%-46s %9.1f ms   client %8.1f ms   %.2fx%s%s\n", what, ms, clientMs, ms / clientMs,
-                    goal ? "   goal " : "", goal ? goal : "");
-    else
-        std::printf("%-46s %9.1f ms%s%s\n", what, ms, goal ? "   goal " : "", goal ? goal : "");
 }
 
 void numbersList()
@@ -261,24 +216,6 @@ void pickList()
     report("  closing it", median(closing), 0, "< 20 ms");
 }
 
-// The session's statement counters of a connection, read by one statement.
-struct Counters {
-    long long executes = 0;   // Com_stmt_execute
-    long long questions = 0;  // Questions
-};
-
-Counters counters(Connection& c)
-{
-    Counters result;
-    Recordset rs = c.query(QStringLiteral("Select variable_name, variable_value from information_schema.session_status "
-                                          "where variable_name in (?, ?)"),
-                           {QStringLiteral("Com_stmt_execute"), QStringLiteral("Questions")});
-    for (; !rs.eof(); rs.next())
-        (rs.text(0).compare(QLatin1String("Questions"), Qt::CaseInsensitive) == 0 ? result.questions : result.executes) =
-            rs.integer(1);
-    return result;
-}
-
 void multiRowInsert()
 {
     Connection& c = db();
@@ -291,7 +228,7 @@ void multiRowInsert()
             rows.push_back({n, QStringLiteral("94%1").arg(n, 8, 10, QLatin1Char('0')), QDate(2026, 4, 1), 1234.5 + n,
                             n % 3 * 10.25, QStringLiteral("Line %1: O'Brien's \\ bill 😀").arg(n),
                             QString::number(n * 2), QStringLiteral("TVM")});
-        const Counters before = counters(c);
+        const Counters before = sessionCounters(c);
         QElapsedTimer timer;
         timer.start();
         {
@@ -302,7 +239,7 @@ void multiRowInsert()
             t.commit();
         }
         times.push_back(timer.nsecsElapsed() / 1e6);
-        const Counters after = counters(c);
+        const Counters after = sessionCounters(c);
         // Less the statement that read the counters after.
         sent.executes = after.executes - before.executes - 1;
         sent.questions = after.questions - before.questions - 1;

@@ -5,6 +5,7 @@
 //   - one keystroke in the numbers list search refilling all 10,000 numbers;
 //   - exporting the 10,000-row sheet to a workbook.
 #include "access/main_window.h"
+#include "bench/bench_support.h"
 #include "core/application.h"
 #include "core/database.h"
 #include "core/screens.h"
@@ -28,30 +29,13 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-int serverPort = 0;
+using namespace bench;
 
-// The queries as the screens send them, with the company in place of its
-// markers, for the command-line client.
-QString withCompany(QString sql)
-{
-    sql.replace(QStringLiteral("comp_code=?"), QStringLiteral("comp_code='QZ'"));
-    return sql;
-}
+int serverPort = 0;
 
 QString employeeQuery() { return withCompany(kEmployeePickQuery + QStringLiteral(" where emp_disable=0 order by emp_name")); }
 
-QString numbersQuery()
-{
-    return withCompany(
-        QStringLiteral("Select acc_telnomaster.*,emp_name,desig_name,dept_name,unit_name from corvina.acc_telnomaster "
-                       "Left Outer Join za0910.hr_employee on za0910.hr_employee.emp_slno=acc_telnomaster.tel_sub_code")
-        + kEmployeeDeptJoin
-        + QStringLiteral("Left Outer Join acc2627.acc_companymaster on "
-                         "acc2627.acc_companymaster.comp_code=za0910.hr_employee.comp_code Left Outer Join  "
-                         "corvina.unitmaster on corvina.unitmaster.unit_code=za0910.hr_employee.emp_unit_code where 1=1  "
-                         "and (emp_name like '%9%' or tel_no like '%9%' or dept_name like '%9%' or unit_name like "
-                         "'%9%' or desig_name like '%9%' or dept_name like '%9%')  and tel_flag=0 and tel_status=0 "));
-}
+QString numbersQuery() { return numbersListQuery(); }
 
 void generate()
 {
@@ -87,18 +71,9 @@ void generate()
 // Seconds the command-line client needs for a query, output thrown away.
 double clientSeconds(const QString& sql)
 {
-    QElapsedTimer timer;
     double best = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        QProcess client;
-        client.setStandardOutputFile(QProcess::nullDevice());
-        timer.start();
-        client.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=tcp"),
-                                                 QStringLiteral("-h127.0.0.1"), QStringLiteral("-P%1").arg(serverPort),
-                                                 QStringLiteral("-uroot"), QStringLiteral("-e"), sql});
-        client.waitForFinished(60000);
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-    }
+    for (int i = 0; i < 5; ++i)
+        best = std::min(best, clientRunMs(serverPort, {QStringLiteral("-e"), sql}) / 1000.0);
     return best;
 }
 

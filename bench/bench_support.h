@@ -1,0 +1,44 @@
+#pragma once
+// What the benchmark programs share: the connection to their throwaway
+// server, the mariadb client's time beside the program's, medians, the report
+// line and the server's statement counters.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class Connection;
+
+namespace bench {
+
+QString connectionString(int port);
+
+double median(std::vector<double> values);
+
+// Milliseconds of one run of the mariadb client against the server on port,
+// with args after the login options and, when given, a file of statements on
+// its standard input; output thrown away.
+double clientRunMs(int port, const QStringList& args, const QString& inputFile = {});
+
+// One line of a benchmark's table; the ratio to the client when there is one.
+void report(const char* what, double ms, double clientMs = 0, const char* goal = nullptr);
+
+// The screens' queries with the company in place of its markers, for the client.
+QString withCompany(QString sql);
+
+// The numbers list's query as it is built for the search text "9" (every
+// number matches), with extra conditions after the search.
+QString numbersListQuery(const QString& extraConditions = {});
+
+// The session's statement counters of a connection.
+struct Counters {
+    long long questions = 0;
+    long long inserts = 0;   // Com_insert
+    long long executes = 0;  // Com_stmt_execute
+    Counters operator-(const Counters& o) const
+    {
+        return {questions - o.questions, inserts - o.inserts, executes - o.executes};
+    }
+};
+Counters sessionCounters(Connection& connection);
+
+}  // namespace bench
