@@ -6,6 +6,9 @@
 #include "access/unit_switch.h"
 #include "bills/missing_bills.h"
 #include "masters/service_masters.h"
+#include "reports/bank_summary.h"
+#include "reports/cug_list.h"
+#include "reports/salary_statement.h"
 #include "reports/telephone_numbers_list.h"
 #include "core/dates.h"
 #include "core/database.h"
@@ -177,6 +180,9 @@ void frmMain::wireActions()
         {mnuTelephoneExp, [] { screens::show<frmTelephoneExpenseList>(); }},
         {toolButton(10), [] { screens::show<frmTelephoneExpenseList>(); }},
         {mnuMissingBills, [] { screens::show<frmrptMissingBills>(); }},
+        {mnuTelBankStmt, [] { screens::show<frmrptTelBankSummary>(); }},
+        {mnuSalaryDeduction, [] { screens::show<frmrptTelSalStatementfrm>(); }},
+        {mnuCUGNumbers, [] { screens::show<frmCUGBSNL>(); }},
         {mnuChangeUnit, switchUnit},
         {mnuChangeFY, checkOpenWindows},
         {mnuExit, [] { endProgram(); }},

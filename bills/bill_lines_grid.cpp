@@ -19,7 +19,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,19 +40,6 @@ bool isPlainNumber(const QString& text)
 }
 const QString kAmountMissing = QStringLiteral("Please Enter the Bill Amount.  ");
 
-// Headings, widths (twips, 0 hidden) and right alignment of the columns.
-struct ColumnLayout {
-    const char* heading;
-    int width;
-    bool right;
-};
-constexpr ColumnLayout kColumns[kBillColumnCount] = {
-    {"Sl No", 500, false},     {"Phone No", 1200, false}, {"Name", 1900, false},      {"Bill No", 1200, true},
-    {"Bill Amt", 1100, true},  {"Deduct", 1000, true},    {"Cug", 1200, true},        {"Allowance", 1200, true},
-    {"Sal Ded.", 1200, true},  {"", 0, false},            {"Unit", 0, false},         {"Company.", 0, false},
-    {"Department", 0, false},  {"Designation", 0, false}, {"Sort", 500, true},
-};
-
 // The active numbers of the provider whose subscriber exists, by name; the
 // typed text matches any part of the number or of the name.
 const QString kNumberPickHead = QStringLiteral(
@@ -66,8 +53,10 @@ constexpr int col(BillColumn column) { return static_cast<int>(column); }
 
 BillLinesGrid::BillLinesGrid(QWidget* parent) : QWidget(parent)
 {
-    GrTelephone = new QTableWidget(this);
+    model_ = new BillLinesModel(this);
+    GrTelephone = new QTableView(this);
     GrTelephone->setObjectName(QStringLiteral("GrTelephone"));
+    GrTelephone->setModel(model_);
     setupGrid(GrTelephone, {500, 1200, 1900, 1200, 1100, 1000, 1200, 1200, 1200, 0, 0, 0, 0, 0, 500}, true);
     // Cells are chosen one at a time; the editor does the typing.
     GrTelephone->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -75,11 +64,6 @@ BillLinesGrid::BillLinesGrid(QWidget* parent) : QWidget(parent)
     GrTelephone->verticalHeader()->setDefaultSectionSize(twips(kRowHeight));
     GrTelephone->horizontalHeader()->setSectionsClickable(false);
     GrTelephone->horizontalHeader()->setSectionsMovable(false);
-    for (int c = 0; c < kBillColumnCount; ++c) {
-        auto* heading = new QTableWidgetItem(QString::fromLatin1(kColumns[c].heading));
-        heading->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        GrTelephone->setHorizontalHeaderItem(c, heading);
-    }
     // The laid-out widths suit a smaller type than the desktop's: a whole
     // telephone number and a name stay readable.
     const QFontMetrics metrics = GrTelephone->fontMetrics();
@@ -110,15 +94,14 @@ BillLinesGrid::BillLinesGrid(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(GrTelephone);
 
-    connect(GrTelephone, &QTableWidget::cellClicked, this,
-            [this](int row, int column) { guarded([&] { clickCell(row, column); }); });
+    connect(GrTelephone, &QTableView::clicked, this,
+            [this](const QModelIndex& at) { guarded([&] { clickCell(at.row(), at.column()); }); });
     // The editor sits on the viewport: once the cells move it would stand over another cell.
     connect(GrTelephone->verticalScrollBar(), &QScrollBar::valueChanged, TxMove, &QWidget::hide);
     connect(GrTelephone->horizontalScrollBar(), &QScrollBar::valueChanged, TxMove, &QWidget::hide);
     connect(TxMove, &QLineEdit::textChanged, this, [this] { ComputeGrandTotal(); });
 
     setLineRows(kEmptyLines);
-    NumberRows();
 }
 
 void BillLinesGrid::setEntering(bool entering)
@@ -128,54 +111,30 @@ void BillLinesGrid::setEntering(bool entering)
         TxMove->hide();
 }
 
-int BillLinesGrid::rowCount() const { return GrTelephone->rowCount() + 1; }
+int BillLinesGrid::rowCount() const { return model_->rowCount() + 1; }
 
-QString BillLinesGrid::cell(int row, int column) const { return cellText(GrTelephone, row - 1, column); }
+QString BillLinesGrid::cell(int row, int column) const { return model_->cell(row - 1, static_cast<BillColumn>(column)); }
 
 void BillLinesGrid::setCell(int row, int column, const QString& text)
 {
-    QTableWidgetItem* item = GrTelephone->item(row - 1, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        item->setTextAlignment((kColumns[column].right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-        GrTelephone->setItem(row - 1, column, item);
-    }
-    item->setText(text);
+    model_->setCell(row - 1, static_cast<BillColumn>(column), text);
 }
 
 BillLine BillLinesGrid::row(int row) const
 {
-    BillLine line;
-    for (int c = col(BillColumn::PhoneNo); c < kBillColumnCount; ++c)
-        setBillCellText(line, static_cast<BillColumn>(c), cell(row, c));
-    return line;
+    return row >= 1 && row < rowCount() ? model_->line(row - 1) : BillLine{};
 }
 
-void BillLinesGrid::setRow(int row, const BillLine& line)
-{
-    for (int c = col(BillColumn::PhoneNo); c < kBillColumnCount; ++c)
-        setCell(row, c, billCellText(line, static_cast<BillColumn>(c)));
-}
-
-QVector<BillLine> BillLinesGrid::rows() const
-{
-    QVector<BillLine> all;
-    all.reserve(GrTelephone->rowCount());
-    for (int r = 1; r < rowCount(); ++r)
-        all.push_back(row(r));
-    return all;
-}
+QVector<BillLine> BillLinesGrid::rows() const { return model_->rows(); }
 
 QVector<BillLine> BillLinesGrid::lines() const { return linesToSave(rows()); }
 
-void BillLinesGrid::setLineRows(int count) { GrTelephone->setRowCount(count); }
+void BillLinesGrid::setLineRows(int count) { model_->resize(count); }
 
 void BillLinesGrid::clear()
 {
     TxMove->hide();
-    setLineRows(0);
-    setLineRows(kEmptyLines);
-    NumberRows();
+    model_->setLines({}, kEmptyLines);
     curRow = 1;
     curCol = 1;
     ComputeGrandTotal();
@@ -184,16 +143,11 @@ void BillLinesGrid::clear()
 void BillLinesGrid::loadLines(const QVector<BillLine>& lines)
 {
     TxMove->hide();
-    setLineRows(0);
-    setLineRows(kEmptyLines);
-    int n = 0;
-    for (const BillLine& line : lines) {
-        ++n;
-        if (n >= rowCount())
-            setLineRows(GrTelephone->rowCount() + kLoadStep);
-        setRow(n, line);
-    }
-    NumberRows();
+    // The grid grows ten rows at a time beyond the empty grid's.
+    int rows = kEmptyLines;
+    while (rows < lines.size())
+        rows += kLoadStep;
+    model_->setLines(lines, rows);
     curRow = 1;
     curCol = 1;
 }
@@ -203,12 +157,6 @@ void BillLinesGrid::startLines()
     curRow = 1;
     curCol = col(BillColumn::PhoneNo);
     PlaceEditor();
-}
-
-void BillLinesGrid::NumberRows()
-{
-    for (int r = 1; r < rowCount(); ++r)
-        setCell(r, col(BillColumn::SlNo), QString::number(r));
 }
 
 void BillLinesGrid::ComputeGrandTotal()
@@ -229,8 +177,7 @@ bool BillLinesGrid::CheckDuplicateNumber()
 void BillLinesGrid::PlaceEditor()
 {
     if (curRow >= rowCount())
-        setLineRows(GrTelephone->rowCount() + 1);
-    NumberRows();
+        setLineRows(model_->rowCount() + 1);
 
     // The amount filter belongs to Bill Amt alone; elsewhere anything may be typed.
     const bool amount = curCol == col(BillColumn::BillAmt);
@@ -247,7 +194,7 @@ void BillLinesGrid::PlaceEditor()
         TxMove->removeEventFilter(amountBox_);  // it sees the keys this grid leaves alone
         TxMove->clear();
     }
-    GrTelephone->setCurrentCell(curRow - 1, curCol);
+    GrTelephone->setCurrentIndex(model_->index(curRow - 1, curCol));
     TxMove->setText(cell(curRow, curCol));
 
     if (curCol == col(BillColumn::PhoneNo) || curCol == col(BillColumn::BillNo))
@@ -256,7 +203,7 @@ void BillLinesGrid::PlaceEditor()
         TxMove->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // The cell in sight first: a scroll hides the editor.
-    const QModelIndex cellIndex = GrTelephone->model()->index(curRow - 1, curCol);
+    const QModelIndex cellIndex = model_->index(curRow - 1, curCol);
     GrTelephone->scrollTo(cellIndex);
     const QRect cellRect = GrTelephone->visualRect(cellIndex);
     TxMove->setGeometry(cellRect.left(), cellRect.top(), cellRect.width(), twips(kEditorHeight));
@@ -472,11 +419,10 @@ void BillLinesGrid::moveUpDown(bool up)
 
 void BillLinesGrid::removeLine()
 {
-    GrTelephone->removeRow(curRow - 1);
+    model_->removeLine(curRow - 1);
     // Every other line stays; the grid keeps at least its 20 empty-grid rows.
-    if (GrTelephone->rowCount() < kEmptyLines)
+    if (model_->rowCount() < kEmptyLines)
         setLineRows(kEmptyLines);
-    NumberRows();
     curCol = col(BillColumn::PhoneNo);
     ComputeGrandTotal();
     PlaceEditor();

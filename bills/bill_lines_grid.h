@@ -6,6 +6,7 @@
 // the clerk sees them: row 1 is the first line (the headings are the grid's
 // header), and rowCount() counts the heading row too.
 #include "bills/bill_lines.h"
+#include "bills/bill_lines_model.h"
 
 #include <QPointer>
 #include <QVector>
@@ -14,14 +15,14 @@
 class AmountBox;
 class QLineEdit;
 class QKeyEvent;
-class QTableWidget;
+class QTableView;
 
 class BillLinesGrid : public QWidget {
     Q_OBJECT
 public:
     explicit BillLinesGrid(QWidget* parent = nullptr);
 
-    QTableWidget* GrTelephone;
+    QTableView* GrTelephone;
     QLineEdit* TxMove;
 
     // The cell the editor edits.
@@ -48,12 +49,12 @@ public:
     int rowCount() const;
     QString cell(int row, int column) const;
     QString grandTotalText() const { return grandTotal_; }
+    BillLinesModel* model() const { return model_; }
 
     // Enter in the entry date: the editor goes to the first line's number.
     void startLines();
 
     void PlaceEditor();
-    void NumberRows();
     void ComputeGrandTotal();
     bool CheckDuplicateNumber();
 
@@ -67,7 +68,6 @@ protected:
 
 private:
     void setCell(int row, int column, const QString& text);
-    void setRow(int row, const BillLine& line);
     void setLineRows(int count);
     void clickCell(int tableRow, int tableColumn);
     bool editorKey(QKeyEvent* event);
@@ -76,6 +76,7 @@ private:
     void moveUpDown(bool up);
     void removeLine();
 
+    BillLinesModel* model_;
     QString providerCode_;
     QString grandTotal_ = QStringLiteral("0.00");
     bool entering_ = false;

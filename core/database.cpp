@@ -986,3 +986,14 @@ QString checkedName(const QString& name)
         throw DbError(QStringLiteral("'%1' is not a valid database name.").arg(name));
     return name;
 }
+
+QString containsPattern(const QString& text)
+{
+    QString pattern = QStringLiteral("%");
+    for (const QChar c : text) {
+        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            pattern += QLatin1Char('!');
+        pattern += c;
+    }
+    return pattern + QLatin1Char('%');
+}

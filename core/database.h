@@ -185,3 +185,8 @@ private:
 bool isPlainName(const QString& name);
 // Throws DbError for a name that is not plain.
 QString checkedName(const QString& name);
+
+// "%text%" for a search that matches anywhere, the text's own characters taken
+// literally (its wildcards and the escape mark too): use it with
+// "like ? escape '!'", which holds whatever the server's SQL mode.
+QString containsPattern(const QString& text);

@@ -5,9 +5,11 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
-void setupGrid(QTableWidget* grid, std::initializer_list<int> widthsInTwips, bool showHeadings)
+void setupGrid(QTableView* grid, std::initializer_list<int> widthsInTwips, bool showHeadings)
 {
-    grid->setColumnCount(static_cast<int>(widthsInTwips.size()));
+    // A view over a model of its own has its columns already.
+    if (auto* widget = qobject_cast<QTableWidget*>(grid))
+        widget->setColumnCount(static_cast<int>(widthsInTwips.size()));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);

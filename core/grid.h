@@ -9,7 +9,7 @@
 enum CodeNameColumn { CodeCell = 0, NameCell = 1 };
 
 // Sets the columns by their widths in twips; a width of 0 hides the column.
-void setupGrid(QTableWidget* grid, std::initializer_list<int> widthsInTwips, bool showHeadings = false);
+void setupGrid(QTableView* grid, std::initializer_list<int> widthsInTwips, bool showHeadings = false);
 // Text of a cell; "" when the cell is empty or missing.
 QString cellText(const QTableWidget* grid, int row, int column);
 void setCellText(QTableWidget* grid, int row, int column, const QString& text);

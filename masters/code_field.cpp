@@ -16,10 +16,11 @@ CodeField::CodeField(QLineEdit* code, QLineEdit* name, CodeList list, bool offer
 
 void CodeField::pick()
 {
-    if (list_ == CodeList::Provider)
-        pickProvider(code_, name_, offeredOnly_);
-    else
-        pickServiceType(code_, name_, offeredOnly_);
+    switch (list_) {
+    case CodeList::Provider: pickProvider(code_, name_, offeredOnly_); break;
+    case CodeList::ServiceType: pickServiceType(code_, name_, offeredOnly_); break;
+    case CodeList::Company: pickCompany(code_, name_); break;
+    }
 }
 
 bool CodeField::eventFilter(QObject* watched, QEvent* event)

@@ -6,7 +6,7 @@
 
 class QLineEdit;
 
-enum class CodeList { Provider, ServiceType };
+enum class CodeList { Provider, ServiceType, Company };
 enum class OnCodeChange { EmptyName, KeepName };
 
 class CodeField : public QObject {

@@ -1,5 +1,6 @@
 #include "masters/pick_list.h"
 
+#include "core/database.h"
 #include "core/session_context.h"
 
 #include <QAbstractTableModel>
@@ -345,4 +346,11 @@ void pickServiceType(QLineEdit* code, QLineEdit* name, bool offeredOnly)
                                       : QStringLiteral("Select ser_code,ser_name from  corvina.acc_ph_ser_type order by "
                                                        "ser_name");
     pickInto(codeNameList(query, QStringLiteral("Provider")), {{code, 1}, {name, 2}});
+}
+
+void pickCompany(QLineEdit* code, QLineEdit* name)
+{
+    const QString query = QStringLiteral("Select comp_code,comp_name  from %1.acc_companymaster  Order by comp_name")
+                              .arg(checkedName(session().finYearDbName));
+    pickInto(codeNameList(query, QStringLiteral("Department"), QStringLiteral("Department"), 6000), {{code, 1}, {name, 2}});
 }

@@ -80,3 +80,5 @@ PickListRequest codeNameList(const QString& query, const QString& caption, const
 // number master offers only those still in use).
 void pickProvider(QLineEdit* code, QLineEdit* name, bool offeredOnly);
 void pickServiceType(QLineEdit* code, QLineEdit* name, bool offeredOnly);
+// The companies of the current financial year.
+void pickCompany(QLineEdit* code, QLineEdit* name);

@@ -16,11 +16,12 @@ bool busy()
     return cursor && cursor->shape() == Qt::WaitCursor;
 }
 
-class BusyPointer {
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-};
+}  // namespace
+
+BusyPointer::BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+BusyPointer::~BusyPointer() { QApplication::restoreOverrideCursor(); }
+
+namespace {
 
 // Dialog, overwrite question and writing; false when nothing was written.
 void saveThroughDialog(const ReportSheet& sheet, const QString& folder, const QString& defaultName)

@@ -17,3 +17,12 @@ void exportSheetPlain(const ReportSheet& sheet, const QString& folder, const QSt
 
 // "<application folder>/Excel Files"
 QString exportFolder();
+
+// The hourglass while a fill or an export runs; an export asked for meanwhile is ignored.
+class BusyPointer {
+public:
+    BusyPointer();
+    ~BusyPointer();
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};

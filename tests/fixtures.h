@@ -124,3 +124,7 @@ protected:
     void TearDown() override;
     ScriptedPlatform& ui() { return scripted(); }
 };
+
+// Readable texts in the failures of the tests.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QByteArray& bytes, std::ostream* out) { *out << '"' << bytes.toStdString() << '"'; }

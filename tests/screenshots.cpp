@@ -11,6 +11,9 @@
 #include "masters/pick_list.h"
 #include "masters/service_masters.h"
 #include "masters/telephone_master.h"
+#include "reports/bank_summary.h"
+#include "reports/cug_list.h"
+#include "reports/salary_statement.h"
 #include "reports/telephone_numbers_list.h"
 
 #include <QMdiArea>
@@ -139,6 +142,23 @@ int main(int argc, char** argv)
             save(entry, QStringLiteral("bill_entry"));
     }
 
+    // The closed user group's members, all of them.
+    auto* cug = screens::show<frmCUGBSNL>();
+    cug->fillMembers();
+    save(cug, QStringLiteral("cug_list"));
+
+    // The demo's October statements of the mobile provider.
+    for (StatementScreen* statement : std::initializer_list<StatementScreen*>{
+             screens::show<frmrptTelSalStatementfrm>(), screens::show<frmrptTelBankSummary>()}) {
+        statement->DtFrom->setDate(QDate(2026, 10, 1));
+        statement->TxProviderCode->setText(QStringLiteral("PSPTVM0000001"));
+        statement->TxProviderName->setText(QStringLiteral("AIRLINK MOBILE"));
+        statement->TxServiceTypeCode->setText(QStringLiteral("PSRTVM0000002"));
+        statement->TxServiceTypeName->setText(QStringLiteral("Mobile Postpaid"));
+        statement->showStatement();
+        save(statement, statement->objectName());
+    }
+
     // Each child screen inside the main window at its starting size and
     // maximised on a 1366x768 display, to see that it fits with its buttons.
     screens::destroyAll();
@@ -151,6 +171,9 @@ int main(int argc, char** argv)
         {"missing_bills", [] { return screens::show<frmrptMissingBills>(); }},
         {"bill_list", [] { return screens::show<frmTelephoneExpenseList>(); }},
         {"bill_entry", [] { return screens::show<frmTelephoneExp>(); }},
+        {"cug_list", [] { return screens::show<frmCUGBSNL>(); }},
+        {"salary_statement", [] { return screens::show<frmrptTelSalStatementfrm>(); }},
+        {"bank_summary", [] { return screens::show<frmrptTelBankSummary>(); }},
     };
     for (const auto& [sizeName, size] : sizes) {
         for (const auto& [name, open] : children) {

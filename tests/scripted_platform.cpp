@@ -10,6 +10,7 @@ void ScriptedPlatform::reset()
     saveFileNames.clear();
     saveDialogs.clear();
     started.clear();
+    startFails = false;
     webPages.clear();
     ended = false;
 }
@@ -66,7 +67,7 @@ QString ScriptedPlatform::chooseSaveFileName(const QString& title, const QString
 bool ScriptedPlatform::startProgram(const QString& program, const QStringList& arguments, const QString& workingFolder)
 {
     started.push_back({program, arguments, workingFolder});
-    return true;
+    return !startFails;
 }
 
 bool ScriptedPlatform::openWebPage(const QString& address)

@@ -25,7 +25,8 @@ public:
     std::vector<ShownMessage> questions;
     std::deque<bool> answers;          // Yes / OK = true
     std::deque<QString> saveFileNames; // "" = cancel
-    std::vector<StartedProgram> started;
+    std::vector<StartedProgram> started;  // every attempt, the failed ones too
+    bool startFails = false;              // startProgram answers false
     QStringList webPages;
     struct SaveDialog {
         QString folder, defaultName, filter;

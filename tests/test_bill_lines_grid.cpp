@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -116,7 +116,7 @@ protected:
     }
     void clickCell(int row, int column)
     {
-        QTableWidget* g = grid->GrTelephone;
+        QTableView* g = grid->GrTelephone;
         const QRect rect = g->visualRect(g->model()->index(row - 1, column));
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rect.center());
     }
@@ -124,7 +124,7 @@ protected:
     // The editor stands exactly over the cell it edits.
     void expectEditorOver(int row, int column)
     {
-        QTableWidget* g = grid->GrTelephone;
+        QTableView* g = grid->GrTelephone;
         const QRect cell = g->visualRect(g->model()->index(row - 1, column));
         EXPECT_TRUE(editor->isVisible());
         EXPECT_EQ(editor->parentWidget(), g->viewport());
@@ -143,14 +143,14 @@ protected:
 
 TEST_F(BillLinesGridTest, LayoutOfAnEmptyGrid)
 {
-    QTableWidget* g = grid->GrTelephone;
+    QTableView* g = grid->GrTelephone;
     const QStringList headings{"Sl No", "Phone No", "Name", "Bill No", "Bill Amt", "Deduct", "Cug", "Allowance",
                                "Sal Ded.", "", "Unit", "Company.", "Department", "Designation", "Sort"};
     const int widths[] = {500, 1200, 1900, 1200, 1100, 1000, 1200, 1200, 1200, 0, 0, 0, 0, 0, 500};
-    ASSERT_EQ(g->columnCount(), 15);
+    ASSERT_EQ(g->model()->columnCount(), 15);
     for (int c = 0; c < 15; ++c) {
         SCOPED_TRACE(c);
-        EXPECT_EQ(g->horizontalHeaderItem(c)->text(), headings[c]);
+        EXPECT_EQ(g->model()->headerData(c, Qt::Horizontal).toString(), headings[c]);
         EXPECT_EQ(g->isColumnHidden(c), widths[c] == 0);
         // Row number, number and name are widened to what they must show;
         // the last column takes the rest of the width.

@@ -8,6 +8,9 @@
 #include "fixtures.h"
 #include "masters/service_masters.h"
 #include "masters/telephone_master.h"
+#include "reports/bank_summary.h"
+#include "reports/cug_list.h"
+#include "reports/salary_statement.h"
 #include "reports/telephone_numbers_list.h"
 
 #include <QCoreApplication>
@@ -51,6 +54,9 @@ TEST_F(ScreenFitTest, EveryScreenAndItsButtonsFitTheInnerArea)
         {"frmrptMissingBills", [] { return screens::show<frmrptMissingBills>(); }},
         {"frmTelephoneExpenseList", [] { return screens::show<frmTelephoneExpenseList>(); }},
         {"frmTelephoneExp", [] { return screens::show<frmTelephoneExp>(); }},
+        {"frmCUGBSNL", [] { return screens::show<frmCUGBSNL>(); }},
+        {"frmrptTelSalStatementfrm", [] { return screens::show<frmrptTelSalStatementfrm>(); }},
+        {"frmrptTelBankSummary", [] { return screens::show<frmrptTelBankSummary>(); }},
     };
     // The starting size of the main window, and maximised on 1366x768 (less a task bar).
     const WindowSize sizes[] = {{"starting size", QSize(1100, 720)}, {"maximised 1366x768", QSize(1366, 728)}};

@@ -1,0 +1,126 @@
+#include "reports/salary_statement.h"
+
+#include "bills/salary_deduction.h"
+#include "core/database.h"
+#include "core/entry.h"
+#include "core/session_context.h"
+#include "masters/code_field.h"
+#include "reports/report_sheet.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+// The lines of the month's bills of a provider, one per number, with the
+// employee and the number master row that lists the number for that employee
+// with the service type. %1 is the financial-year database. A department code
+// names a department of the employee's own company. The line's own company
+// column has the same name as the employee's, hence the alias.
+const QString kStatementSql = QStringLiteral(
+    "Select acc_tel_exp_trans.*,emp_name,emp_code_char,emp_code,za0910.hr_employee.comp_code as emp_comp_code,emp_unit_code,"
+    "tel_ac_code,dept_name,tel_status from %1.acc_tel_exp_trans Inner Join %1.acc_tel_exp on "
+    "acc_tel_exp.tel_bill_no=acc_tel_exp_trans.trans_bill_no and (month(tel_bill_month)=? and "
+    "year(tel_bill_month)=?)  Left Outer  Join za0910.hr_employee on emp_slno=trans_sub_code  Left Outer Join "
+    "corvina.acc_telnomaster on tel_no=trans_tel_no and tel_sub_code=trans_sub_code   Left Outer Join "
+    "za0910.hr_department on za0910.hr_department.dept_code=emp_dept_code and "
+    "za0910.hr_department.comp_code=za0910.hr_employee.comp_code  Where tel_prov_code=? and tel_service_code=?");
+
+}  // namespace
+
+frmrptTelSalStatementfrm::frmrptTelSalStatementfrm()
+    : StatementScreen(QStringLiteral("Telephone - Salary Statement"), QStringLiteral("Salary Statement"),
+                      QStringLiteral("Type"),
+                      {{"Sl No", 1500}, {"Phone No", 3000}, {"Name", 6000}, {"Emp Code", 2500}, {"A/C No", 2500},
+                       {"Bill Amt", 3000}, {"Allowance", 2500}, {"Cut Sal", 2500}, {"Comp Pay", 2500},
+                       {"Department", 5000}, {"Company", 5000}, {"", 0}, {"Unit", 2500}},
+                      MarkerColumn, kSalaryStatementPrint)
+{
+    setObjectName(QStringLiteral("frmrptTelSalStatementfrm"));
+    TxCompCode = makeBox(this, "TxCompCode", 10);
+    TxCompName = makeBox(this, "TxCompName");
+    TxCompName->setReadOnly(true);
+    TxSearch = makeBox(this, "TxSearch", 50);
+    TxCompCode->setMaximumWidth(140);
+    head()->addWidget(new QLabel(QStringLiteral("Company"), this), 3, 0);
+    head()->addWidget(TxCompCode, 3, 1);
+    head()->addWidget(TxCompName, 3, 2);
+    head()->addWidget(new QLabel(QStringLiteral("Search"), this), 4, 0);
+    head()->addWidget(TxSearch, 4, 1, 1, 2);
+    new CodeField(TxCompCode, TxCompName, CodeList::Company, false);
+    selectAllOnFocus({TxCompCode});
+    setTabOrder(TxServiceTypeCode, TxCompCode);
+    setTabOrder(TxCompCode, TxSearch);
+    setTabOrder(TxSearch, CmShow);
+
+    setEnterOrder({
+        {DtFrom, TxProviderCode},
+        {TxProviderCode, TxServiceTypeCode, [this] { return !TxProviderCode->text().isEmpty(); }},
+        {TxServiceTypeCode, TxCompCode},
+        {TxCompCode, CmShow},
+    });
+    setUpSheet();
+}
+
+void frmrptTelSalStatementfrm::fill()
+{
+    QString sql = kStatementSql.arg(checkedName(session().finYearDbName));
+    Params params{month(), year(), TxProviderCode->text().trimmed(), TxServiceTypeCode->text().trimmed()};
+    if (!TxCompCode->text().trimmed().isEmpty()) {
+        sql += QStringLiteral(" and za0910.hr_employee.comp_code=?");
+        params << TxCompCode->text().trimmed();
+    }
+    if (!TxSearch->text().isEmpty()) {
+        sql += QStringLiteral(" and (emp_name like ? escape '!' or trans_tel_no like ? escape '!')");
+        const QString pattern = containsPattern(TxSearch->text());
+        params << pattern << pattern;
+    }
+    sql += QStringLiteral(" group by tel_no order by emp_code_char,emp_code");
+
+    Recordset rs = db().query(sql, params);
+    const int telNo = rs.column(QStringLiteral("trans_tel_no")), name = rs.column(QStringLiteral("emp_name")),
+              codeChar = rs.column(QStringLiteral("emp_code_char")), code = rs.column(QStringLiteral("emp_code")),
+              account = rs.column(QStringLiteral("tel_ac_code")), bill = rs.column(QStringLiteral("trans_bill_amt")),
+              cug = rs.column(QStringLiteral("trans_cug")), cut = rs.column(QStringLiteral("trans_deduct_amt")),
+              dept = rs.column(QStringLiteral("dept_name")), company = rs.column(QStringLiteral("emp_comp_code")),
+              unit = rs.column(QStringLiteral("emp_unit_code"));
+    int serial = 1;
+    // In cents: the totals add what is stored, and a share is never a binary remainder.
+    Cents billTotal = 0, allowanceTotal = 0, cutTotal = 0, companyTotal = 0;
+    for (; !rs.eof(); rs.next()) {
+        ++lastRow;
+        const Cents billCents = cellCents(rs.text(bill)), cugCents = cellCents(rs.text(cug)),
+                    cutCents = cellCents(rs.text(cut));
+        FBook->setText(lastRow, SlNoColumn, QString::number(serial++));
+        FBook->setText(lastRow, PhoneColumn, rs.text(telNo));
+        FBook->setText(lastRow, NameColumn, rs.text(name));
+        FBook->setText(lastRow, EmpCodeColumn, rs.text(codeChar) + rs.text(code));
+        FBook->setText(lastRow, AccountColumn, rs.text(account));
+        FBook->setNumber(lastRow, BillAmtColumn, billCents / 100.0);
+        FBook->setNumber(lastRow, AllowanceColumn, cugCents / 100.0);
+        FBook->setNumber(lastRow, CutSalColumn, cutCents / 100.0);
+        billTotal += billCents;
+        allowanceTotal += cugCents;
+        cutTotal += cutCents;
+        const Cents share = billCents - cugCents - cutCents;
+        if (share > 0) {
+            FBook->setNumber(lastRow, CompPayColumn, share / 100.0);
+            companyTotal += share;
+        } else {
+            FBook->setNumber(lastRow, CompPayColumn, 0);
+        }
+        FBook->setText(lastRow, DepartmentColumn, rs.text(dept));
+        FBook->setText(lastRow, CompanyColumn, rs.text(company));
+        FBook->setText(lastRow, MarkerColumn, QStringLiteral("n"));
+        FBook->setText(lastRow, UnitColumn, rs.text(unit));
+        styleDataRow(lastRow);
+    }
+    const int total = addSeparatorAndTotal();
+    FBook->setNumber(total, BillAmtColumn, billTotal / 100.0);
+    FBook->setNumber(total, AllowanceColumn, allowanceTotal / 100.0);
+    FBook->setNumber(total, CutSalColumn, cutTotal / 100.0);
+    FBook->setNumber(total, CompPayColumn, companyTotal / 100.0);
+}

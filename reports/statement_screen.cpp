@@ -1,0 +1,206 @@
+#include "reports/statement_screen.h"
+
+#include "core/dates.h"
+#include "core/entry.h"
+#include "core/guard.h"
+#include "core/messages.h"
+#include "core/numbering.h"
+#include "core/session_context.h"
+#include "masters/code_field.h"
+#include "reports/report_sheet.h"
+#include "reports/sheet_export.h"
+#include "reports/sheet_styles.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// Colour 0x800000 of the sheet's blue-green-red notation: navy.
+const QColor kTitleColour(0x00, 0x00, 0x80);
+
+SheetStyle titleStyle(int fontSize)
+{
+    SheetStyle st;
+    st.fontName = QStringLiteral("Book Antiqua");
+    st.fontSize = fontSize;
+    st.bold = true;
+    st.colour = kTitleColour;
+    return st;
+}
+
+QString monthText(const QDate& date) { return dates::monthNamesLocale().toString(date, QStringLiteral("MMMM-yyyy")); }
+
+}  // namespace
+
+StatementScreen::StatementScreen(const QString& title, const QString& what, const QString& serviceLabel,
+                                 std::vector<StatementColumn> columns, int markerColumn, const PrintLayout& print)
+    : what_(what), columns_(std::move(columns)), markerColumn_(markerColumn), print_(print)
+{
+    setWindowTitle(title);
+    DtFrom = makeDateBox(this, "DtFrom", QDate::currentDate().addDays(-5));
+    DtFrom->setDisplayFormat(QStringLiteral("MMMM-yyyy"));
+    TxProviderCode = makeBox(this, "TxProviderCode", 20);
+    TxProviderName = makeBox(this, "TxProviderName");
+    TxProviderName->setReadOnly(true);
+    TxServiceTypeCode = makeBox(this, "TxServiceTypeCode", 20);
+    TxServiceTypeName = makeBox(this, "TxServiceTypeName");
+    TxServiceTypeName->setReadOnly(true);
+    FBook = new ReportSheet(this);
+    FBook->setObjectName(QStringLiteral("FBook"));
+    CmShow = makeButton(this, "CmShow", QStringLiteral("Show - F5"));
+    CmPrint = makeButton(this, "CmPrint", QStringLiteral("Print- F6"));
+    CmExport = makeButton(this, "CmExport", QStringLiteral("Export- F11"));
+    CmClose = makeButton(this, "CmClose", QStringLiteral("Close- F9"));
+
+    auto* layout = new QVBoxLayout(this);
+    head_ = new QGridLayout;
+    head_->addWidget(new QLabel(QStringLiteral("Month"), this), 0, 0);
+    head_->addWidget(DtFrom, 0, 1);
+    head_->addWidget(new QLabel(QStringLiteral("Provider"), this), 1, 0);
+    head_->addWidget(TxProviderCode, 1, 1);
+    head_->addWidget(TxProviderName, 1, 2);
+    head_->addWidget(new QLabel(serviceLabel, this), 2, 0);
+    head_->addWidget(TxServiceTypeCode, 2, 1);
+    head_->addWidget(TxServiceTypeName, 2, 2);
+    head_->setColumnStretch(2, 1);
+    TxProviderCode->setMaximumWidth(140);
+    TxServiceTypeCode->setMaximumWidth(140);
+    DtFrom->setMaximumWidth(180);
+    layout->addLayout(head_);
+    layout->addWidget(FBook, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {CmShow, CmPrint, CmExport, CmClose})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+    FBook->setMinimumSize(900, 340);
+
+    selectAllOnFocus({TxProviderCode, TxServiceTypeCode});
+    // A new provider code keeps the name beside it; a new service type code empties its name.
+    new CodeField(TxProviderCode, TxProviderName, CodeList::Provider, false, OnCodeChange::KeepName);
+    new CodeField(TxServiceTypeCode, TxServiceTypeName, CodeList::ServiceType, false);
+
+    connect(CmShow, &QPushButton::clicked, this, guardedSlot([this] { showStatement(); }));
+    connect(CmPrint, &QPushButton::clicked, this, guardedSlot([this] { printStatement(); }));
+    connect(CmExport, &QPushButton::clicked, this, guardedSlot([this] { exportStatement(); }));
+    connect(CmClose, &QPushButton::clicked, this, guardedSlot([this] { closeScreen(); }));
+    // Another month: the statement shown is no longer the month's.
+    connect(DtFrom, &QDateEdit::dateChanged, this, guardedSlot([this] { setUpSheet(); }));
+}
+
+void StatementScreen::writeTitle()
+{
+    FBook->setText(3, 1, QStringLiteral("Telephone Bills - [") + TxProviderName->text() + QStringLiteral("] ") + what_
+                             + QStringLiteral(" For ") + monthText(DtFrom->date()));
+    FBook->setStyle(3, 1, titleStyle(8));
+}
+
+void StatementScreen::setUpSheet()
+{
+    const auto& s = session();
+    const int columns = static_cast<int>(columns_.size());
+    FBook->beginFill();
+    FBook->clearAll();
+    FBook->setText(1, 1, s.compName);
+    FBook->setStyle(1, 1, titleStyle(14));
+    FBook->setSheetRowHeight(1, 500);
+    FBook->setText(2, 1, s.unitName);
+    FBook->setStyle(2, 1, titleStyle(10));
+    writeTitle();
+    const SheetStyle heading = sheetstyles::heading(8);
+    for (int c = 1; c <= columns; ++c) {
+        FBook->setSheetColumnWidth(c, columns_[c - 1].width);
+        FBook->setText(kHeadingRow, c, QString::fromLatin1(columns_[c - 1].heading));
+    }
+    FBook->setRowStyle(kHeadingRow, 1, columns, heading);
+    FBook->setLastColumn(columns);
+    // The titles run on over the columns beside them, as a spreadsheet shows them.
+    for (int row = 1; row <= 3; ++row)
+        FBook->setSpan(row - 1, 0, 1, columns);
+    FBook->endFill();
+    lastRow = kHeadingRow;
+}
+
+void StatementScreen::showStatement()
+{
+    BusyPointer busy;
+    setUpSheet();
+    if (TxProviderName->text().isEmpty()) {
+        showInfo(QStringLiteral("Please Select a Service Provider.   "));
+        settleFocus(TxProviderCode);
+        return;
+    }
+    if (TxServiceTypeName->text().isEmpty()) {
+        showInfo(QStringLiteral("Please Select a Service.   "));
+        settleFocus(TxServiceTypeCode);
+        return;
+    }
+    FBook->beginFill();
+    FBook->clearRows(kHeadingRow + 1, std::max(kHeadingRow + 1, FBook->usedRows()));
+    lastRow = kHeadingRow;
+    writeTitle();
+    fill();
+    FBook->endFill();
+    scrollToEnd();
+}
+
+void StatementScreen::styleDataRow(int row)
+{
+    SheetStyle body = sheetstyles::body(8);
+    body.numberFormat = QStringLiteral("0.00");
+    FBook->setRowStyle(row, 1, static_cast<int>(columns_.size()), body);
+}
+
+void StatementScreen::styleTotalRow(int row)
+{
+    SheetStyle total = sheetstyles::total(10);
+    total.borders = true;
+    FBook->setRowStyle(row, 1, static_cast<int>(columns_.size()), total);
+}
+
+int StatementScreen::addSeparatorAndTotal()
+{
+    ++lastRow;
+    FBook->setText(lastRow, markerColumn_, QStringLiteral("n"));
+    ++lastRow;
+    FBook->setText(lastRow, 2, QStringLiteral("Total"));
+    FBook->setText(lastRow, markerColumn_, QStringLiteral("b"));
+    styleTotalRow(lastRow);
+    return lastRow;
+}
+
+void StatementScreen::scrollToEnd()
+{
+    // A long statement shows its last fourteen rows, the total at the foot.
+    // Once the view has taken in the new rows: before, its scroll range is the old one.
+    const int first = lastRow > 15 ? lastRow - 14 : 0;
+    QTimer::singleShot(0, FBook, [sheet = FBook, first] {
+        sheet->scrollTo(sheet->model()->index(first, 0), QAbstractItemView::PositionAtTop);
+    });
+}
+
+int StatementScreen::month() const { return DtFrom->date().month(); }
+int StatementScreen::year() const { return DtFrom->date().year(); }
+
+void StatementScreen::printStatement()
+{
+    // The print starts at the first row below the headings.
+    lastRow = kHeadingRow + 1;
+    ::printStatement(*FBook, print_);
+}
+
+void StatementScreen::exportStatement()
+{
+    exportSheetGuarded(*FBook, lastRow > kHeadingRow, defaultFileName());
+}
+
+QString StatementScreen::defaultFileName() const
+{
+    return windowTitle() + QLatin1Char(' ') + session().unitCode + QLatin1Char(' ') + dates::shortDate(DtFrom->date());
+}

@@ -1,0 +1,120 @@
+#include "spooler/page_printer.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrinter>
+
+#include <array>
+
+namespace spool {
+
+namespace {
+
+// One of the four faces a run can print in, sized for the page grid.
+struct Face {
+    QFont font;
+    double scaleX = 1.0;     // horizontal stretch that makes one glyph one column
+    double columnWidth = 0;  // in device pixels
+};
+
+QFont baseFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    if (!QFontInfo(font).fixedPitch())
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setKerning(false);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+Face makeFace(const QFont& base, bool bold, double pixelSize, double columnWidth, QPaintDevice* device)
+{
+    Face face;
+    face.font = base;
+    face.font.setPixelSize(qMax(1, qRound(pixelSize)));
+    face.font.setBold(bold);
+    const QFontMetricsF metrics(face.font, device);
+    const double advance = metrics.horizontalAdvance(QChar(u'M'));
+    face.columnWidth = columnWidth;
+    face.scaleX = advance > 0 ? columnWidth / advance : 1.0;
+    return face;
+}
+
+int faceIndex(const Run& run)
+{
+    return (run.emphasised || run.doubleStrike ? 1 : 0) + (run.condensed ? 2 : 0);
+}
+
+}  // namespace
+
+PagePrinter::PagePrinter(QPrinter& printer) : printer_(printer) {}
+
+bool PagePrinter::print(const QList<QStringList>& pages, QString* error)
+{
+    QPainter painter;
+    if (!painter.begin(&printer_)) {
+        if (error)
+            *error = QStringLiteral("The printer could not be started.");
+        return false;
+    }
+
+    // The painter's origin is the top left of the printable area.
+    const QRectF area(QPointF(0, 0), printer_.pageRect(QPrinter::DevicePixel).size());
+    const double lineHeight = area.height() / kLinesPerPage;
+    const double normalColumn = area.width() / kNormalColumns;
+    const double condensedColumn = area.width() / kCondensedColumns;
+
+    // The glyphs are sized by the line pitch so that lines never touch, then
+    // stretched sideways to fill their column.
+    const QFont base = baseFont();
+    QFont probe = base;
+    probe.setPixelSize(1000);
+    const QFontMetricsF probeMetrics(probe, painter.device());
+    const double pixelSize = 1000.0 * lineHeight * 0.96 / probeMetrics.height();
+    const std::array<Face, 4> faces = {
+        makeFace(base, false, pixelSize, normalColumn, painter.device()),
+        makeFace(base, true, pixelSize, normalColumn, painter.device()),
+        makeFace(base, false, pixelSize, condensedColumn, painter.device()),
+        makeFace(base, true, pixelSize, condensedColumn, painter.device()),
+    };
+    const double ascent = QFontMetricsF(faces[0].font, painter.device()).ascent();
+    const double gap = (lineHeight - QFontMetricsF(faces[0].font, painter.device()).height()) / 2;
+
+    painter.setPen(Qt::black);
+    Attributes state;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        if (p > 0 && !printer_.newPage()) {
+            if (error)
+                *error = QStringLiteral("The printer did not take page %1.").arg(p + 1);
+            painter.end();
+            return false;
+        }
+        const QStringList& lines = pages.at(p);
+        for (qsizetype l = 0; l < lines.size(); ++l) {
+            const ParsedLine parsed = parseLine(lines.at(l), state);
+            state = parsed.carried;
+            const double baseline = area.top() + l * lineHeight + gap + ascent;
+            double x = area.left();
+            for (const Run& run : parsed.runs) {
+                const Face& face = faces[faceIndex(run)];
+                if (!run.text.trimmed().isEmpty()) {
+                    painter.setFont(face.font);
+                    painter.save();
+                    painter.translate(x, baseline);
+                    painter.scale(face.scaleX, 1.0);
+                    painter.drawText(QPointF(0, 0), run.text);
+                    painter.restore();
+                }
+                x += run.text.size() * face.columnWidth;
+            }
+        }
+    }
+    painter.end();
+    return true;
+}
+
+}  // namespace spool

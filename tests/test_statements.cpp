@@ -1,0 +1,411 @@
+#include "core/session_context.h"
+#include "fixtures.h"
+#include "masters/pick_list.h"
+#include "reports/bank_summary.h"
+#include "reports/report_sheet.h"
+#include "reports/salary_statement.h"
+
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void pick(QLineEdit* code, const QString& name)
+{
+    fx::onPickList([name](frmListView* popup) {
+        QTest::keyClicks(popup->TxtSearch, name);
+        QTest::keyClick(popup->TxtSearch, Qt::Key_Return);
+    });
+    QTest::keyClick(code, Qt::Key_F1);
+}
+
+struct Line {
+    const char* bill;
+    const char* telNo;
+    const char* subscriber;
+    const char* billCode;
+    double amount, cug, deduct;
+    int slno;
+};
+
+void addLine(const Line& l)
+{
+    fx::exec(QStringLiteral("INSERT INTO %1.acc_tel_exp_trans (unit_code, comp_code, trans_bill_no, trans_tel_no, "
+                            "trans_sub_code, trans_bill_code, trans_bill_amt, trans_cug, trans_deduct_amt, trans_slno) "
+                            "VALUES ('TVM','QZ',?,?,?,?,?,?,?,?)")
+                 .arg(fx::kYearDb),
+             {QString::fromLatin1(l.bill), QString::fromLatin1(l.telNo), QString::fromLatin1(l.subscriber),
+              QString::fromLatin1(l.billCode), l.amount, l.cug, l.deduct, l.slno});
+}
+
+// Every data row of a statement (marker "n" with a number in column 2), its cells joined by '|'.
+QStringList dataRows(const StatementScreen* screen, int columns, int marker)
+{
+    QStringList rows;
+    for (int row = StatementScreen::kHeadingRow + 1; row <= screen->lastRow; ++row) {
+        if (screen->FBook->text(row, marker) != QStringLiteral("n") || screen->FBook->text(row, 2).isEmpty())
+            continue;
+        QStringList cells;
+        for (int c = 1; c <= columns; ++c)
+            if (c != marker)
+                cells << screen->FBook->text(row, c);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+}  // namespace
+
+class StatementsTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        fx::standardSetup();
+        fx::addCompany(QStringLiteral("AB"), QStringLiteral("Abacus Traders"), 2);
+        fx::addProvider(QStringLiteral("PSP1"), QStringLiteral("AIRLINK"));
+        fx::addProvider(QStringLiteral("PSP2"), QStringLiteral("STATE TELECOM"));
+        fx::addServiceType(QStringLiteral("PSR1"), QStringLiteral("Mobile"));
+        fx::addServiceType(QStringLiteral("PSR2"), QStringLiteral("Landline"));
+        // The same department code in both companies.
+        fx::addDepartment(QStringLiteral("QZ"), QStringLiteral("D1"), QStringLiteral("Accounts"));
+        fx::addDepartment(QStringLiteral("AB"), QStringLiteral("D1"), QStringLiteral("Stores"));
+        fx::addDesignation(QStringLiteral("QZ"), QStringLiteral("G1"), QStringLiteral("Officer"));
+        fx::addEmployee({.slno = QStringLiteral("1"), .name = QStringLiteral("Meera Nair"), .code = 12});
+        fx::addEmployee({.slno = QStringLiteral("2"), .name = QStringLiteral("Anil Kumar"), .codeChar = QStringLiteral("AB"),
+                         .code = 7, .unit = QStringLiteral("KCH"), .company = QStringLiteral("AB")});
+        fx::addEmployee({.slno = QStringLiteral("3"), .name = QStringLiteral("Rose O'Brien\\Roy"), .code = 30});
+        const struct {
+            const char *slno, *telNo, *service, *subscriber, *account;
+        } numbers[] = {
+            {"TL01", "1001", "PSR1", "1", "AC-1001"}, {"TL02", "1002", "PSR1", "2", "AC-1002"},
+            {"TL03", "1003", "PSR1", "1", "AC-1003"}, {"TL04", "1004", "PSR2", "1", "AC-1004"},
+            {"TL05", "1005", "PSR1", "3", "AC-1005"},
+        };
+        for (const auto& n : numbers) {
+            fx::addNumber({.slno = QString::fromLatin1(n.slno), .telNo = QString::fromLatin1(n.telNo),
+                           .service = QString::fromLatin1(n.service), .subscriber = QString::fromLatin1(n.subscriber)});
+            fx::exec(QStringLiteral("UPDATE corvina.acc_telnomaster SET tel_ac_code=? WHERE tel_no=?"),
+                     {QString::fromLatin1(n.account), QString::fromLatin1(n.telNo)});
+        }
+        // May 2026 on AIRLINK's bill. 1003's line is of employee 2, while the
+        // number master lists it for employee 1 now; 1004 is a landline.
+        fx::addBillHeader(QStringLiteral("TB01"), QStringLiteral("PSP1"), QDate(2026, 5, 1));
+        addLine({"TB01", "1001", "1", "880004", 1250.40, 199, 551.40, 1});
+        addLine({"TB01", "1002", "2", "880005", 300, 199, 150, 2});
+        addLine({"TB01", "1003", "2", "880006", 90, 0, 90, 3});
+        addLine({"TB01", "1004", "1", "880007", 75, 0, 0, 4});
+        addLine({"TB01", "1005", "3", "880008", 49.995, 0, 0, 5});
+        // The other provider's bill of the month, and AIRLINK's of June.
+        fx::addBillHeader(QStringLiteral("TB02"), QStringLiteral("PSP2"), QDate(2026, 5, 3));
+        addLine({"TB02", "1001", "1", "990001", 500, 0, 0, 1});
+        fx::addBillHeader(QStringLiteral("TB03"), QStringLiteral("PSP1"), QDate(2026, 6, 1));
+        addLine({"TB03", "1001", "1", "880100", 610, 199, 0, 1});
+        fx::enterSession(1, QStringLiteral("admin"));
+    }
+
+    template <typename S>
+    S* choose(const QString& provider, const QString& service, const QDate& month)
+    {
+        S* screen = screens::show<S>();
+        screen->DtFrom->setDate(month);
+        pick(screen->TxProviderCode, provider);
+        pick(screen->TxServiceTypeCode, service);
+        return screen;
+    }
+};
+
+TEST_F(StatementsTest, TheSalaryStatementShowsEachNumberWithTheCompanysShare)
+{
+    auto* screen = choose<frmrptTelSalStatementfrm>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 20));
+    QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    EXPECT_EQ(ui().onlyMessage(), QString());
+    // Worked by hand: 1250.40 - 199 - 551.40 = 500; Anil's 300 - 199 - 150 is
+    // below nothing, so 0. 1003 left out (listed for another employee now),
+    // 1004 (a landline) too. Anil's department D1 is his company's "Stores".
+    // Rose's 49.995 is stored as 50.00.
+    EXPECT_EQ(dataRows(screen, 13, 12),
+              (QStringList{"1|1002|Anil Kumar|AB7|AC-1002|300.00|199.00|150.00|0.00|Stores|AB|KCH",
+                           "2|1001|Meera Nair|QZ12|AC-1001|1250.40|199.00|551.40|500.00|Accounts|QZ|TVM",
+                           "3|1005|Rose O'Brien\\Roy|QZ30|AC-1005|50.00|0.00|0.00|50.00|Accounts|QZ|TVM"}));
+    ASSERT_EQ(screen->lastRow, 9);
+    EXPECT_EQ(screen->FBook->text(8, 12), QStringLiteral("n"));
+    EXPECT_TRUE(screen->FBook->text(8, 2).isEmpty());
+    EXPECT_EQ(screen->FBook->text(9, 2), QStringLiteral("Total"));
+    EXPECT_EQ(screen->FBook->text(9, 12), QStringLiteral("b"));
+    const QStringList totals{screen->FBook->text(9, 6), screen->FBook->text(9, 7), screen->FBook->text(9, 8),
+                             screen->FBook->text(9, 9)};
+    EXPECT_EQ(totals, (QStringList{"1600.40", "398.00", "701.40", "550.00"}));
+    EXPECT_EQ(screen->FBook->value(7, 6).toDouble(), 50.0);
+    EXPECT_EQ(screen->FBook->style(9, 6).fontSize, 10);
+    EXPECT_TRUE(screen->FBook->style(9, 6).bold);
+    EXPECT_TRUE(screen->FBook->style(9, 6).borders);
+    EXPECT_EQ(screen->FBook->style(6, 6).numberFormat, QStringLiteral("0.00"));
+    EXPECT_EQ(screen->FBook->text(3, 1), QStringLiteral("Telephone Bills - [AIRLINK] Salary Statement For May-2026"));
+}
+
+struct FilterCase {
+    const char* name;
+    const char* company;
+    const char* search;
+    const char* numbers;  // column 2 of the data rows
+};
+
+class SalaryStatementFilters : public StatementsTest, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(SalaryStatementFilters, CompanyAndSearchNarrowTheStatement)
+{
+    const FilterCase& c = GetParam();
+    auto* screen = choose<frmrptTelSalStatementfrm>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
+    if (*c.company)
+        pick(screen->TxCompCode, QString::fromLatin1(c.company));
+    screen->TxSearch->setText(QString::fromLatin1(c.search));
+    QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    QStringList numbers;
+    for (const QString& row : dataRows(screen, 13, 12))
+        numbers << row.section(QLatin1Char('|'), 1, 1);
+    EXPECT_EQ(numbers.join(QLatin1Char(',')), QString::fromLatin1(c.numbers));
+    // Nothing found still gives the separator and a total row of zeros.
+    if (numbers.isEmpty()) {
+        EXPECT_EQ(screen->lastRow, 6);
+        EXPECT_EQ(screen->FBook->text(6, 6), QStringLiteral("0.00"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SalaryStatementFilters,
+    ::testing::Values(FilterCase{"Everyone", "", "", "1002,1001,1005"},
+                      FilterCase{"OneCompany", "Quill", "", "1001,1005"},
+                      FilterCase{"OtherCompany", "Abacus", "", "1002"},
+                      FilterCase{"PartOfAName", "", "eera", "1001"},
+                      FilterCase{"PartOfANumber", "", "02", "1002"},
+                      FilterCase{"AQuote", "", "O'Br", "1005"},
+                      FilterCase{"ABackslash", "", "n\\R", "1005"},
+                      FilterCase{"APercentIsNoWildcard", "", "%", ""},
+                      FilterCase{"NothingFound", "", "zzz", ""},
+                      FilterCase{"CompanyAndSearch", "Abacus", "Meera", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StatementsTest, ShowChecksTheProviderThenTheServiceType)
+{
+    auto* screen = screens::show<frmrptTelSalStatementfrm>();
+    QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Please Select a Service Provider.   "));
+    EXPECT_EQ(screen->lastRow, 4);
+    ui().reset();
+    pick(screen->TxProviderCode, QStringLiteral("AIR"));
+    QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Please Select a Service.   "));
+    EXPECT_EQ(ui().messages[0].icon, MessageIcon::Information);
+    EXPECT_EQ(screen->lastRow, 4);
+}
+
+TEST_F(StatementsTest, ANewMonthClearsTheStatementSoExportFindsNothing)
+{
+    auto* screen = choose<frmrptTelSalStatementfrm>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
+    QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    ASSERT_EQ(screen->lastRow, 9);
+    screen->DtFrom->setDate(QDate(2026, 6, 1));
+    EXPECT_EQ(screen->lastRow, 4);
+    EXPECT_EQ(screen->FBook->usedRows(), 4);
+    EXPECT_EQ(screen->FBook->text(3, 1), QStringLiteral("Telephone Bills - [AIRLINK] Salary Statement For June-2026"));
+    QTest::mouseClick(screen->CmExport, Qt::LeftButton);
+    EXPECT_EQ(ui().onlyMessage(), QStringLiteral("No details found.   "));
+}
+
+TEST_F(StatementsTest, TheSalaryStatementSheetIsLaidOutForPrintingAndExport)
+{
+    auto* screen = screens::show<frmrptTelSalStatementfrm>();
+    EXPECT_EQ(screen->windowTitle(), QStringLiteral("Telephone - Salary Statement"));
+    EXPECT_EQ(screen->DtFrom->date(), QDate::currentDate().addDays(-5));
+    EXPECT_EQ(screen->DtFrom->displayFormat(), QStringLiteral("MMMM-yyyy"));
+    ReportSheet* sheet = screen->FBook;
+    EXPECT_EQ(sheet->lastColumn(), 13);
+    const int widths[] = {1500, 3000, 6000, 2500, 2500, 3000, 2500, 2500, 2500, 5000, 5000, 0, 2500};
+    const char* headings[] = {"Sl No",    "Phone No", "Name",     "Emp Code",   "A/C No",  "Bill Amt", "Allowance",
+                              "Cut Sal",  "Comp Pay", "Department", "Company", "",         "Unit"};
+    for (int c = 1; c <= 13; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(sheet->sheetColumnWidth(c), widths[c - 1]);
+        EXPECT_EQ(sheet->text(4, c), QString::fromLatin1(headings[c - 1]));
+        EXPECT_TRUE(sheet->style(4, c).bold);
+        EXPECT_EQ(sheet->style(4, c).fill, QColor(0xC0, 0xC0, 0xC0));
+    }
+    const struct {
+        int row;
+        QString text;
+        int size;
+    } titles[] = {{1, QStringLiteral("Quillzeta Industries"), 14}, {2, QStringLiteral("Thiruvananthapuram"), 10}};
+    for (const auto& t : titles) {
+        EXPECT_EQ(sheet->text(t.row, 1), t.text);
+        EXPECT_EQ(sheet->style(t.row, 1).fontName, QStringLiteral("Book Antiqua"));
+        EXPECT_EQ(sheet->style(t.row, 1).fontSize, t.size);
+        EXPECT_TRUE(sheet->style(t.row, 1).bold);
+        EXPECT_EQ(sheet->style(t.row, 1).colour, QColor(0, 0, 128));
+    }
+    EXPECT_EQ(sheet->sheetRowHeight(1), 500);
+    EXPECT_EQ(screen->CmShow->text(), QStringLiteral("Show - F5"));
+    EXPECT_EQ(screen->CmPrint->text(), QStringLiteral("Print- F6"));
+    EXPECT_EQ(screen->CmExport->text(), QStringLiteral("Export- F11"));
+    EXPECT_EQ(screen->CmClose->text(), QStringLiteral("Close- F9"));
+}
+
+TEST_F(StatementsTest, TheKeysOfTheSalaryStatement)
+{
+    auto* screen = choose<frmrptTelSalStatementfrm>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
+    ASSERT_TRUE(fx::activate(screen));
+    // Function keys are not bound: F5 shows nothing.
+    screen->TxProviderCode->setFocus();
+    QTest::keyClick(screen->TxProviderCode, Qt::Key_F5);
+    EXPECT_EQ(screen->lastRow, 4);
+    const struct {
+        QWidget* from;
+        QWidget* to;
+    } steps[] = {{screen->DtFrom, screen->TxProviderCode},
+                 {screen->TxProviderCode, screen->TxServiceTypeCode},
+                 {screen->TxServiceTypeCode, screen->TxCompCode},
+                 {screen->TxCompCode, screen->CmShow}};
+    for (const auto& s : steps) {
+        s.from->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), s.to) << s.from->objectName().toStdString();
+    }
+    // Enter on the focused Show button shows the statement.
+    QTest::keyClick(screen->CmShow, Qt::Key_Return);
+    EXPECT_EQ(screen->lastRow, 9);
+    // A changed company code empties its name.
+    pick(screen->TxCompCode, QStringLiteral("Quill"));
+    EXPECT_EQ(screen->TxCompName->text(), QStringLiteral("Quillzeta Industries"));
+    screen->TxCompCode->setText(QStringLiteral("Q"));
+    EXPECT_TRUE(screen->TxCompName->text().isEmpty());
+}
+
+TEST_F(StatementsTest, TheBankSummaryListsOneLinePerNumberInSerialOrder)
+{
+    auto* screen = choose<frmrptTelBankSummary>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 31));
+    QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    EXPECT_TRUE(ui().messages.empty());
+    // 1003 is in: the number master is joined on the number alone. The bill
+    // numbers come back as typed, not "880004.00".
+    EXPECT_EQ(dataRows(screen, 8, 8),
+              (QStringList{"1|1001|Meera Nair|Thiruvananthapuram|AC-1001|880004|1250.40",
+                           "2|1002|Anil Kumar|Kochi|AC-1002|880005|300.00",
+                           "3|1003|Anil Kumar|Kochi|AC-1003|880006|90.00",
+                           "4|1005|Rose O'Brien\\Roy|Thiruvananthapuram|AC-1005|880008|50.00"}));
+    ASSERT_EQ(screen->lastRow, 10);
+    EXPECT_EQ(screen->FBook->text(10, 2), QStringLiteral("Total"));
+    EXPECT_EQ(screen->FBook->text(10, 7), QStringLiteral("1690.40"));
+    EXPECT_EQ(screen->FBook->text(10, 8), QStringLiteral("b"));
+    EXPECT_EQ(screen->FBook->sheetRows(), 15);
+    EXPECT_EQ(screen->FBook->text(3, 1), QStringLiteral("Telephone Bills - [AIRLINK] Bank Statement For May-2026"));
+    EXPECT_EQ(screen->FBook->sheetColumnWidth(8), 0);
+
+    // A month without bills: separator and a zero total, and Export still writes.
+    screen->DtFrom->setDate(QDate(2026, 7, 1));
+    QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    EXPECT_EQ(screen->lastRow, 6);
+    EXPECT_EQ(screen->FBook->text(6, 7), QStringLiteral("0.00"));
+    QTemporaryDir dir;
+    ui().appFolder = dir.path();
+    ui().saveFileNames.push_back(dir.filePath(QStringLiteral("bank.xlsx")));
+    QTest::mouseClick(screen->CmExport, Qt::LeftButton);
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("bank.xlsx"))));
+    ASSERT_EQ(ui().saveDialogs.size(), 1u);
+    EXPECT_EQ(ui().saveDialogs[0].defaultName, QStringLiteral("Telephone - Bank Statement TVM 01-Jul-2026"));
+}
+
+TEST_F(StatementsTest, TheBankSummaryGoesFromTheProviderToShow)
+{
+    auto* screen = choose<frmrptTelBankSummary>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
+    ASSERT_TRUE(fx::activate(screen));
+    screen->DtFrom->setFocus();
+    QTest::keyClick(screen->DtFrom, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), screen->TxProviderCode);
+    QTest::keyClick(screen->TxProviderCode, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), screen->CmShow);
+    screen->TxServiceTypeCode->setFocus();
+    QTest::keyClick(screen->TxServiceTypeCode, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), screen->CmShow);
+}
+
+TEST_F(StatementsTest, PrintWritesThePrintFileOfTheShownStatementAndStartsTheSpooler)
+{
+    QTemporaryDir dir;
+    ui().appFolder = dir.path();
+    auto* screen = choose<frmrptTelBankSummary>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
+    QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    QTest::mouseClick(screen->CmPrint, Qt::LeftButton);
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(screen->lastRow, 5);
+    QFile file(dir.filePath(QStringLiteral("rpt.prn")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    // One page of 72 lines, each ended by CR LF (the split leaves an empty last piece).
+    ASSERT_EQ(lines.size(), 73);
+    EXPECT_EQ(lines[6], QByteArray("\\D1   1001        Meera Nair      Thiruvanan AC-1001            880004  1250.40\\d\r"));
+    EXPECT_EQ(lines[11], QByteArray(80, '-') + "\r");
+    EXPECT_EQ(lines[12], QByteArray("    Total                                                             1690.40\r"));
+    ASSERT_EQ(ui().started.size(), 1u);
+    EXPECT_EQ(ui().started[0].arguments, QStringList{file.fileName()});
+}
+
+TEST_F(StatementsTest, TheSalaryStatementWorkbookReadsBackWithItsFiguresAndLook)
+{
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) != 0)
+        FAIL() << "python3-openpyxl is needed to read the workbook back";
+    auto* screen = choose<frmrptTelSalStatementfrm>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
+    QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    QTemporaryDir dir;
+    ui().appFolder = dir.path();
+    const QString path = dir.filePath(QStringLiteral("salary.xlsx"));
+    ui().saveFileNames.push_back(path);
+    QTest::mouseClick(screen->CmExport, Qt::LeftButton);
+    ASSERT_TRUE(ui().messages.empty()) << ui().messages[0].text.toStdString();
+    ASSERT_EQ(ui().saveDialogs.size(), 1u);
+    EXPECT_EQ(ui().saveDialogs[0].defaultName, QStringLiteral("Telephone - Salary Statement TVM 01-May-2026"));
+
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import openpyxl,sys\n"
+                                 "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                 "print(ws['A1'].value, ws['A1'].font.name, int(ws['A1'].font.size), ws['A1'].font.b)\n"
+                                 "print(ws['F4'].value, ws['F4'].font.b, ws['F4'].fill.fgColor.rgb)\n"
+                                 "print(ws['B6'].value, ws['F6'].value, ws['I6'].value, ws['F6'].number_format)\n"
+                                 "print(ws['B9'].value, ws['I9'].value, int(ws['I9'].font.size), ws['I9'].border.top.style)\n"
+                                 "print(ws.column_dimensions['L'].hidden, round(ws.column_dimensions['C'].width))\n"),
+                  path});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    const QStringList out = QString::fromUtf8(reader.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+    // Name's 6000 units are 23.4 characters, stored with the cell padding as 24.1.
+    EXPECT_EQ(out, (QStringList{"Quillzeta Industries Book Antiqua 14 True", "Bill Amt True FFC0C0C0",
+                                "1001 1250.4 500 0.00", "Total 550 10 thin", "True 24"}))
+        << reader.readAllStandardError().toStdString();
+}
+
+TEST_F(StatementsTest, ALongStatementShowsItsEnd)
+{
+    for (int i = 0; i < 30; ++i) {
+        const QString telNo = QString::number(2000 + i);
+        fx::addNumber({.slno = QStringLiteral("TM%1").arg(i), .telNo = telNo, .subscriber = QStringLiteral("1")});
+        const QByteArray number = telNo.toLatin1();
+        addLine({"TB01", number.constData(), "1", "1", 10, 0, 0, 10 + i});
+    }
+    auto* screen = choose<frmrptTelBankSummary>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
+    QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    ASSERT_EQ(screen->lastRow, 40);
+    QCoreApplication::processEvents();
+    // Scrolled down to the 27th row (or as far as the sheet goes): the total row is in sight.
+    ReportSheet* sheet = screen->FBook;
+    EXPECT_GE(sheet->rowAt(0) + 1, 20);
+    EXPECT_LE(sheet->rowAt(0) + 1, 27);
+    const int totalTop = sheet->rowViewportPosition(40 - 1);
+    EXPECT_GE(totalTop, 0);
+    EXPECT_LE(totalTop + sheet->rowHeight(40 - 1), sheet->viewport()->height());
+}
