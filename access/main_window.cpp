@@ -1,8 +1,11 @@
 #include "access/main_window.h"
 
+#include "access/change_password.h"
 #include "access/login.h"
+#include "access/user_details.h"
 #include "bills/bill_entry.h"
 #include "bills/bill_list.h"
+#include "access/financial_year.h"
 #include "access/unit_switch.h"
 #include "bills/missing_bills.h"
 #include "masters/service_masters.h"
@@ -28,13 +31,14 @@
 #include <functional>
 #include <vector>
 
-namespace {
-QString financialYearText()
+QString frmMain::financialYearText()
 {
     const auto& s = session();
     return QStringLiteral("     [Financial Year ") + dates::shortDate(s.finYearFrom) + QStringLiteral(" - ")
         + dates::shortDate(s.finYearTo) + QStringLiteral("]");
 }
+
+namespace {
 
 // Toolbar texts; buttons without an action in this program are shown disabled.
 struct ToolButtonInfo {
@@ -183,8 +187,13 @@ void frmMain::wireActions()
         {mnuTelBankStmt, [] { screens::show<frmrptTelBankSummary>(); }},
         {mnuSalaryDeduction, [] { screens::show<frmrptTelSalStatementfrm>(); }},
         {mnuCUGNumbers, [] { screens::show<frmCUGBSNL>(); }},
+        {mnuChangePwd, [] { screens::show<frmChangePassword>(); }},
+        {mnuCreateUser, [] { screens::show<frmUserDetails>(); }},
         {mnuChangeUnit, switchUnit},
-        {mnuChangeFY, checkOpenWindows},
+        {mnuChangeFY, [this] {
+             if (openWindowsCheck())
+                 screens::show<frmFinancialYear>();
+         }},
         {mnuExit, [] { endProgram(); }},
         {toolButton(12), checkOpenWindows},
         {toolButton(13), checkOpenWindows},

@@ -58,6 +58,8 @@ public:
 
     // The status text of the session as every switch writes it.
     static QString sessionStatusText();
+    // "     [Financial Year 01-Apr-2026 - 31-Mar-2027]"
+    static QString financialYearText();
 
 private:
     void wireActions();

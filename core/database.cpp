@@ -257,6 +257,24 @@ void Connection::open(const QString& connectionString)
     connectionString_ = connectionString;
 }
 
+void Connection::useDatabase(const QString& database, const QString& connectionString)
+{
+    if (inTransaction())
+        throw DbError(QStringLiteral("The database cannot be changed while a transaction is open."));
+    execute(QStringLiteral("USE `") + checkedName(database) + QLatin1Char('`'));
+    connectionString_ = connectionString;
+    if (link_) {
+        for (const auto& p : link_->cache) {
+            if (!p->busy)
+                SQLFreeHandle(SQL_HANDLE_STMT, p->stmt);
+            else
+                p->sql.clear();  // still read from: never lent again, evicted in time
+        }
+        std::erase_if(link_->cache, [](const auto& p) { return !p->busy; });
+    }
+    recentSql_.clear();
+}
+
 void Connection::dropLink()
 {
     if (!link_)

@@ -50,6 +50,10 @@ public:
     int loginTimeout() const { return loginTimeout_; }
 
     void open(const QString& connectionString);
+    // Makes `database` the connection's default one; a reopened connection
+    // uses connectionString, which names it. Cached statements are dropped,
+    // since they were prepared against the database before.
+    void useDatabase(const QString& database, const QString& connectionString);
     // Closes and forgets the connection string: nothing reopens it.
     void close();
     // False once the connection was lost; the next statement opens it again.

@@ -65,3 +65,8 @@ CREATE TABLE IF NOT EXISTS acc_tel_exp_trans (
   CONSTRAINT trans_bill FOREIGN KEY (trans_bill_no) REFERENCES acc_tel_exp (tel_bill_no)
     ON UPDATE CASCADE ON DELETE CASCADE
 ) ENGINE=InnoDB;
+
+-- The user groups live in corvina; queries that name them without a database
+-- run here, in the year's database, and find them through this view.
+CREATE OR REPLACE SQL SECURITY INVOKER VIEW usergroups AS
+  SELECT user_group_code, user_group_name FROM corvina.usergroups;

@@ -1,9 +1,11 @@
 // Renders the screens with the demo data into PNG files, so that a person can
 // look at them without a display:  corvina_screenshots [output folder]
+#include "access/change_password.h"
 #include "access/change_company.h"
 #include "access/login.h"
 #include "access/main_window.h"
 #include "access/unit_switch.h"
+#include "access/user_details.h"
 #include "bills/bill_entry.h"
 #include "bills/bill_list.h"
 #include "bills/missing_bills.h"
@@ -174,6 +176,8 @@ int main(int argc, char** argv)
         {"cug_list", [] { return screens::show<frmCUGBSNL>(); }},
         {"salary_statement", [] { return screens::show<frmrptTelSalStatementfrm>(); }},
         {"bank_summary", [] { return screens::show<frmrptTelBankSummary>(); }},
+        {"change_password", [] { return screens::show<frmChangePassword>(); }},
+        {"user_details", [] { return screens::show<frmUserDetails>(); }},
     };
     for (const auto& [sizeName, size] : sizes) {
         for (const auto& [name, open] : children) {

@@ -1,6 +1,8 @@
 // Every child screen fits the main window's inner area, at the window's
 // starting size and maximised on a small display, with all its buttons in sight.
+#include "access/change_password.h"
 #include "access/main_window.h"
+#include "access/user_details.h"
 #include "bills/bill_entry.h"
 #include "bills/bill_list.h"
 #include "bills/missing_bills.h"
@@ -57,6 +59,8 @@ TEST_F(ScreenFitTest, EveryScreenAndItsButtonsFitTheInnerArea)
         {"frmCUGBSNL", [] { return screens::show<frmCUGBSNL>(); }},
         {"frmrptTelSalStatementfrm", [] { return screens::show<frmrptTelSalStatementfrm>(); }},
         {"frmrptTelBankSummary", [] { return screens::show<frmrptTelBankSummary>(); }},
+        {"frmChangePassword", [] { return screens::show<frmChangePassword>(); }},
+        {"frmUserDetails", [] { return screens::show<frmUserDetails>(); }},
     };
     // The starting size of the main window, and maximised on 1366x768 (less a task bar).
     const WindowSize sizes[] = {{"starting size", QSize(1100, 720)}, {"maximised 1366x768", QSize(1366, 728)}};

@@ -8,6 +8,7 @@
 #include "fixtures.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTimer>
 
@@ -90,6 +91,14 @@ TEST_P(StartupFailure, ShowsTheMessageOfWhereItStopped)
         QSettings(QStringLiteral("Corvina"), QStringLiteral("Corvina")).remove(QStringLiteral("ServerIp"));
     else
         setServer(QString::fromLatin1(c.server));
+    // A year database the network account was not granted.
+    const bool revoke = c.server && QString::fromLatin1(c.server) == QStringLiteral("localhost");
+    if (revoke)
+        fx::exec(QStringLiteral("REVOKE ALL PRIVILEGES ON `fy\\_current`.* FROM 'quillbase'@'%'"));
+    const auto regrant = qScopeGuard([revoke] {
+        if (revoke)
+            fx::exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON `fy\\_current`.* TO 'quillbase'@'%'"));
+    });
     if (c.wrongPort) {
         const int closed = fx::serverPort() == 1 ? 2 : 1;
         settings::setValue(QStringLiteral("Connection"), QStringLiteral("Port"), QString::number(closed));
@@ -116,13 +125,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StartupTest, AnyOtherAddressUsesTheNetworkAccount)
 {
-    fx::exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON fy_current.* TO 'quillbase'@'%'"));
+    // The server's set-up grants the network account every year database, whatever its name.
     setServer(QStringLiteral("localhost"));
     EXPECT_EQ(runStartup(false), StartupResult::Ready);
     EXPECT_TRUE(ui().messages.empty());
     Recordset who = db().query(QStringLiteral("Select current_user()"));
     EXPECT_TRUE(who.text(0).startsWith(QStringLiteral("quillbase@"))) << who.text(0).toStdString();
-    fx::exec(QStringLiteral("REVOKE ALL PRIVILEGES ON fy_current.* FROM 'quillbase'@'%'"));
 }
 
 TEST_F(StartupTest, WrongLocalPasswordCannotConnect)
