@@ -9,7 +9,10 @@
 //   - the bill loaded into the bill entry screen;
 //   - one keystroke in the Bill Amt editor of the loaded bill (the grand total
 //     worked out again over its 2,000 lines);
-//   - the missing bills report for a month.
+//   - the missing bills report for a month;
+//   - the salary deduction statement and the bank statement summary of a
+//     month (5,000 lines): Show, the print file made and written, the
+//     workbook export, and the spooler turning the print file into a PDF.
 // Usage: corvina_bench_bills [runs]
 #include "access/main_window.h"
 #include "bench/bench_support.h"
@@ -18,6 +21,10 @@
 #include "bills/bill_store.h"
 #include "bills/missing_bills.h"
 #include "bills/salary_deduction.h"
+#include "reports/bank_summary.h"
+#include "reports/print_file.h"
+#include "reports/report_sheet.h"
+#include "reports/salary_statement.h"
 #include "core/application.h"
 #include "core/database.h"
 #include "core/numbering.h"
@@ -417,6 +424,107 @@ double missingBillsMs(int& shown)
     return median(times);
 }
 
+struct StatementTimes {
+    double showMs = 0, clientMs = 0, printMs = 0, exportMs = 0, spoolMs = 0;
+    int rows = 0;
+    int pages = 0;
+    bool spooled = false;
+};
+
+// Show, print file and export of a statement screen over the report month;
+// clientSql is the same query for the mariadb client.
+StatementTimes timeStatement(StatementScreen* screen, const QString& clientSql, const PrintLayout& layout)
+{
+    StatementTimes t;
+    screen->TxProviderCode->setText(QStringLiteral("PSP1"));
+    screen->TxProviderName->setText(QStringLiteral("AIRLINK"));
+    screen->TxServiceTypeCode->setText(QStringLiteral("ST1"));
+    screen->TxServiceTypeName->setText(QStringLiteral("MOBILE"));
+    screen->DtFrom->setDate(kReportMonth);
+    std::vector<double> shows, prints, exports;
+    QTemporaryDir dir;
+    const QString prn = dir.filePath(QStringLiteral("rpt.prn"));
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        screen->showStatement();
+        QCoreApplication::processEvents();
+        shows.push_back(timer.nsecsElapsed() / 1e6);
+
+        // The print without the spooler: the file made and written.
+        timer.restart();
+        const QByteArray bytes = makePrintFile(*screen->FBook, layout);
+        QFile file(prn);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(bytes);
+        file.close();
+        prints.push_back(timer.nsecsElapsed() / 1e6);
+        t.pages = static_cast<int>(bytes.count('\n') / kPrintPageLines);
+
+        timer.restart();
+        screen->FBook->saveWorkbook(dir.filePath(QStringLiteral("statement.xlsx")));
+        exports.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    t.rows = screen->lastRow - StatementScreen::kHeadingRow - 2;
+    t.showMs = median(shows);
+    t.printMs = median(prints);
+    t.exportMs = median(exports);
+    t.clientMs = clientMs(clientSql);
+
+    const QString spooler = QCoreApplication::applicationDirPath() + QStringLiteral("/rozazuzeduz");
+    std::vector<double> spools;
+    for (int run = 0; run < runs; ++run) {
+        QProcess p;
+        QElapsedTimer timer;
+        timer.start();
+        p.start(spooler, {QStringLiteral("--pdf"), dir.filePath(QStringLiteral("rpt.pdf")), prn});
+        t.spooled = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        spools.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    t.spoolMs = median(spools);
+    screen->closeScreen();
+    return t;
+}
+
+QString salaryClientScript()
+{
+    return QStringLiteral(
+               "Select acc_tel_exp_trans.*,emp_name,emp_code_char,emp_code,za0910.hr_employee.comp_code as "
+               "emp_comp_code,emp_unit_code,tel_ac_code,dept_name,tel_status from acc2627.acc_tel_exp_trans Inner Join "
+               "acc2627.acc_tel_exp on acc_tel_exp.tel_bill_no=acc_tel_exp_trans.trans_bill_no and "
+               "(month(tel_bill_month)=%1 and year(tel_bill_month)=%2)  Left Outer  Join za0910.hr_employee on "
+               "emp_slno=trans_sub_code  Left Outer Join corvina.acc_telnomaster on tel_no=trans_tel_no and "
+               "tel_sub_code=trans_sub_code   Left Outer Join za0910.hr_department on "
+               "za0910.hr_department.dept_code=emp_dept_code and "
+               "za0910.hr_department.comp_code=za0910.hr_employee.comp_code  Where tel_prov_code='PSP1' and "
+               "tel_service_code='ST1' group by tel_no order by emp_code_char,emp_code;\n")
+        .arg(kReportMonth.month())
+        .arg(kReportMonth.year());
+}
+
+QString bankClientScript()
+{
+    return QStringLiteral(
+               "Select acc_tel_exp.*,acc_tel_exp_trans.*,emp_name,unit_name,tel_ac_code from acc2627.acc_tel_exp "
+               "Inner Join acc2627.acc_tel_exp_trans on acc_tel_exp.tel_bill_no=acc_tel_exp_trans.trans_bill_no Inner  "
+               "Join za0910.hr_employee on emp_slno=trans_sub_code Inner Join corvina.acc_telnomaster on "
+               "tel_no=trans_tel_no Left Join corvina.unitmaster on unitmaster.unit_code=emp_unit_code Where "
+               "month(tel_bill_month)=%1 and year(tel_bill_month)=%2 and tel_prov_code='PSP1' and "
+               "tel_service_code='ST1' group by tel_no  order by trans_slno;\n")
+        .arg(kReportMonth.month())
+        .arg(kReportMonth.year());
+}
+
+void reportStatement(const char* name, const StatementTimes& t)
+{
+    std::printf("%s: %d rows, %d pages printed%s\n", name, t.rows, t.pages,
+                t.spooled ? "" : "; the spooler FAILED");
+    report("  Show", t.showMs, t.clientMs, "<= 1.3 x client");
+    report("  Print (print file made and written)", t.printMs, 0, "< 100 ms");
+    report("  Export (workbook)", t.exportMs, 0, "< 300 ms");
+    report("  spooler, print file into a PDF", t.spoolMs, 0, "< 2000 ms");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -477,6 +585,12 @@ int main(int argc, char** argv)
     report("keystroke in Bill Amt, 2,000-line bill", keyMs, 0, "< 10 ms");
     report("  editor placed on a line (rows numbered)", placeMs);
     report("missing bills report, one month", missingMs, missingClient, "< 300 ms");
+
+    const StatementTimes salary =
+        timeStatement(screens::show<frmrptTelSalStatementfrm>(), salaryClientScript(), kSalaryStatementPrint);
+    const StatementTimes bank = timeStatement(screens::show<frmrptTelBankSummary>(), bankClientScript(), kBankSummaryPrint);
+    reportStatement("salary deduction statement", salary);
+    reportStatement("bank statement summary", bank);
 
     screens::destroyAll();
     resetSession();
