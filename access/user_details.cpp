@@ -80,6 +80,13 @@ frmUserDetails::frmUserDetails()
     GrUserDetails->setTabKeyNavigation(false);
 
     selectAllOnFocus({TxUserGroup});
+    setFunctionKeys({
+        {Qt::Key_F2, [this] { newOrSave(); }},
+        {Qt::Key_F5, [this] { newOrSave(); }},
+        {Qt::Key_F3, [this] { edit(); }},
+        {Qt::Key_F8, [this] { cancel(); }},
+        {Qt::Key_F9, [this] { closeScreen(); }},
+    });
     setEnterOrder({{TxUserGroup, TxUserName, [this] { return !TxUserGroup->text().trimmed().isEmpty(); }},
                    {TxUserName, TxPwd, [this] { return !TxUserName->text().trimmed().isEmpty(); }},
                    {TxPwd, CmNew}});
@@ -309,26 +316,8 @@ void frmUserDetails::cancel()
 
 bool frmUserDetails::previewKey(QKeyEvent* event, QWidget* target)
 {
-    switch (event->key()) {
-    case Qt::Key_F2:
-    case Qt::Key_F5:
-        newOrSave();
-        return true;
-    case Qt::Key_F3:
-        edit();
-        return true;
-    case Qt::Key_F8:
-        cancel();
-        return true;
-    case Qt::Key_F9:
-        closeScreen();
-        return true;
-    case Qt::Key_F1:
-        if (target != TxUserGroup)
-            return false;
-        pickUserGroup();
-        return true;
-    default:
+    if (event->key() != Qt::Key_F1 || target != TxUserGroup)
         return false;
-    }
+    pickUserGroup();
+    return true;
 }

@@ -101,6 +101,16 @@ frmTelephoneExp::frmTelephoneExp()
     connect(CmCancel, &QPushButton::clicked, this, guardedSlot([this] { cancel(); }));
     connect(CmClose, &QPushButton::clicked, this, &frmTelephoneExp::closeScreen);
 
+    setFunctionKeys({
+        {Qt::Key_F2, [this] { newOrSave(); }},
+        {Qt::Key_F5, [this] { newOrSave(); }},
+        {Qt::Key_F3, [this] {
+             if (CmEdit->isEnabled())
+                 edit();
+         }},
+        {Qt::Key_F8, [this] { cancel(); }},
+        {Qt::Key_F9, [this] { closeScreen(); }},
+    });
     setEnterOrder({
         {TxProviderCode, DtMonth, [this] { return !TxProviderCode->text().isEmpty(); }},
         {DtMonth, DtEntryDate},
@@ -302,24 +312,3 @@ void frmTelephoneExp::finalise()
 
 void frmTelephoneExp::cancel() { setMode(EntryMode::Viewing); }
 
-bool frmTelephoneExp::previewKey(QKeyEvent* event, QWidget*)
-{
-    switch (event->key()) {
-    case Qt::Key_F2:
-    case Qt::Key_F5:
-        newOrSave();
-        return true;
-    case Qt::Key_F3:
-        if (CmEdit->isEnabled())
-            edit();
-        return true;
-    case Qt::Key_F8:
-        cancel();
-        return true;
-    case Qt::Key_F9:
-        closeScreen();
-        return true;
-    default:
-        return false;
-    }
-}

@@ -49,9 +49,6 @@ public:
     bool hasStoredBill() const { return stored_; }
     bool isFinalised() const { return finalised_; }
 
-protected:
-    bool previewKey(QKeyEvent* event, QWidget* target) override;
-
 private:
     void ClearBill();
     bool SaveNewBill();

@@ -31,17 +31,6 @@ const QString kMissingNumbersSql = QStringLiteral(
     "%1.acc_tel_exp_trans Inner join %1.acc_tel_exp on trans_bill_no=tel_bill_no where month(tel_bill_month)=? and "
     "year(tel_bill_month)=? ) and tel_provider_code=? and tel_service_code=?");
 
-// Colour 0x800000 of the sheet's blue-green-red notation: navy.
-const QColor kHeadingColour(0x00, 0x00, 0x80);
-
-SheetStyle titleStyle(int fontSize)
-{
-    SheetStyle st;
-    st.fontName = QStringLiteral("Book Antiqua");
-    st.fontSize = fontSize;
-    st.colour = kHeadingColour;
-    return st;
-}
 
 }  // namespace
 
@@ -114,12 +103,12 @@ void frmrptMissingBills::drawHeading()
     FBBrs->setSheetColumnWidth(NameColumn, 10500);
 
     FBBrs->setText(1, PhoneColumn, s.compName);
-    FBBrs->setRowStyle(1, PhoneColumn, LastColumn, titleStyle(14));
+    FBBrs->setRowStyle(1, PhoneColumn, LastColumn, sheetstyles::title(14, false));
     FBBrs->setSheetRowHeight(1, 500);
     FBBrs->setText(2, PhoneColumn, GetUnitName(s.unitCode));
-    FBBrs->setRowStyle(2, PhoneColumn, LastColumn, titleStyle(10));
+    FBBrs->setRowStyle(2, PhoneColumn, LastColumn, sheetstyles::title(10, false));
     FBBrs->setText(3, PhoneColumn, QStringLiteral("Missing Telephone Bills"));
-    FBBrs->setRowStyle(3, PhoneColumn, LastColumn, titleStyle(8));
+    FBBrs->setRowStyle(3, PhoneColumn, LastColumn, sheetstyles::title(8, false));
     FBBrs->setSheetRowHeight(3, 300);
 
     SheetStyle headings = sheetstyles::heading(8, QStringLiteral("Arial"));

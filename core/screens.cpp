@@ -1,5 +1,7 @@
 #include "core/screens.h"
 
+#include <algorithm>
+
 #include "core/entry.h"
 #include "core/entry_filters.h"
 #include "core/guard.h"
@@ -18,6 +20,8 @@
 Screen::Screen(QWidget* parent) : QWidget(parent) { watch(this); }
 
 bool Screen::previewKey(QKeyEvent*, QWidget*) { return false; }
+
+void Screen::setFunctionKeys(std::vector<FunctionKey> keys) { functionKeys_ = std::move(keys); }
 
 void Screen::closeScreen()
 {
@@ -61,7 +65,15 @@ bool Screen::eventFilter(QObject* watched, QEvent* event)
         auto* target = static_cast<QWidget*>(watched);
         bool handled = false;
         guarded([&] {
-            handled = previewKey(key, target);
+            const auto function = std::find_if(functionKeys_.begin(), functionKeys_.end(), [key](const FunctionKey& f) {
+                return f.key == key->key() && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+            });
+            if (function != functionKeys_.end()) {
+                function->action();
+                handled = true;
+            } else {
+                handled = previewKey(key, target);
+            }
             // The keypad's Enter counts as Enter.
             if (!handled && isEnterKey(key->key()) && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
                 handled = followEnterOrder(target);

@@ -36,6 +36,13 @@ protected:
     // that receives it (target) sees it; return true when the key has been
     // dealt with. Runs inside the action guard.
     virtual bool previewKey(QKeyEvent* event, QWidget* target);
+    // The screen's function keys (pressed without modifiers), looked at
+    // before previewKey: each runs its action wherever the focus is.
+    struct FunctionKey {
+        int key;
+        std::function<void()> action;
+    };
+    void setFunctionKeys(std::vector<FunctionKey> keys);
     // The boxes whose whole text is selected when they get the focus.
     void selectAllOnFocus(std::initializer_list<QLineEdit*> boxes);
     // The screen's Enter order; the base follows it for keys the screen's
@@ -54,6 +61,7 @@ private:
     bool followEnterOrder(QWidget* target);
     quint64 lastKeyDispatch_ = 0;
     std::vector<EnterStep> enterOrder_;
+    std::vector<FunctionKey> functionKeys_;
 };
 
 // Puts a screen in the middle of the main window's inner area (or of the

@@ -60,6 +60,16 @@ ServiceMasterScreen::ServiceMasterScreen(const MasterKind& kind) : kind_(kind)
         TxCode->setText(FbService->text(row, CodeColumn));
         TxName->setText(FbService->text(row, NameColumn));
     });
+    setFunctionKeys({
+        {Qt::Key_F2, [this] { newOrSave(); }},
+        {Qt::Key_F5, [this] {
+             if (isEntering(mode_))
+                 newOrSave();
+         }},
+        {Qt::Key_F3, [this] { edit(); }},
+        {Qt::Key_F8, [this] { cancel(); }},
+        {Qt::Key_F9, [this] { closeScreen(); }},
+    });
     setEnterOrder({{TxName, CmNew, [this] {
                         if (!TxName->text().trimmed().isEmpty())
                             return true;
@@ -226,30 +236,6 @@ void ServiceMasterScreen::edit()
 }
 
 void ServiceMasterScreen::cancel() { setMode(EntryMode::Viewing); }
-
-bool ServiceMasterScreen::previewKey(QKeyEvent* event, QWidget*)
-{
-    switch (event->key()) {
-    case Qt::Key_F2:
-        newOrSave();
-        return true;
-    case Qt::Key_F5:
-        if (isEntering(mode_))
-            newOrSave();
-        return true;
-    case Qt::Key_F3:
-        edit();
-        return true;
-    case Qt::Key_F8:
-        cancel();
-        return true;
-    case Qt::Key_F9:
-        closeScreen();
-        return true;
-    default:
-        return false;
-    }
-}
 
 frmPhoneServiceProvider::frmPhoneServiceProvider()
     : ServiceMasterScreen({QStringLiteral("Service Provider"), QStringLiteral("Service Provider"),

@@ -45,9 +45,6 @@ public:
     void setMode(EntryMode mode);
     EntryMode mode() const { return mode_; }
 
-protected:
-    bool previewKey(QKeyEvent* event, QWidget* target) override;
-
 private:
     void FillList();
     void ClearFields();

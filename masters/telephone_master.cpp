@@ -157,6 +157,13 @@ frmTelNoMaster::frmTelNoMaster()
 
     auto filled = [](QLineEdit* box) { return [box] { return !box->text().isEmpty(); }; };
     auto chosen = [](QComboBox* list) { return [list] { return list->currentIndex() >= 0; }; };
+    setFunctionKeys({
+        {Qt::Key_F2, [this] { newOrSave(); }},
+        {Qt::Key_F5, [this] { newOrSave(); }},
+        {Qt::Key_F3, [this] { edit(); }},
+        {Qt::Key_F8, [this] { cancel(); }},
+        {Qt::Key_F9, [this] { closeScreen(); }},
+    });
     setEnterOrder({
         {TxTelNo, TxProviderCode},
         {TxProviderCode, TxServiceTypeCode, filled(TxProviderCode)},
@@ -516,26 +523,8 @@ void frmTelNoMaster::pickSubscriber()
 
 bool frmTelNoMaster::previewKey(QKeyEvent* event, QWidget* target)
 {
-    switch (event->key()) {
-    case Qt::Key_F2:
-    case Qt::Key_F5:
-        newOrSave();
-        return true;
-    case Qt::Key_F3:
-        edit();
-        return true;
-    case Qt::Key_F8:
-        cancel();
-        return true;
-    case Qt::Key_F9:
-        closeScreen();
-        return true;
-    case Qt::Key_F1:
-        if (target != TxSubCode)
-            return false;
-        pickSubscriber();
-        return true;
-    default:
+    if (event->key() != Qt::Key_F1 || target != TxSubCode)
         return false;
-    }
+    pickSubscriber();
+    return true;
 }

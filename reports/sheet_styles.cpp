@@ -2,6 +2,16 @@
 
 namespace sheetstyles {
 
+SheetStyle title(int fontSize, bool bold)
+{
+    SheetStyle st;
+    st.fontName = QStringLiteral("Book Antiqua");
+    st.fontSize = fontSize;
+    st.bold = bold;
+    st.colour = QColor(0x00, 0x00, 0x80);
+    return st;
+}
+
 SheetStyle heading(int fontSize, const QString& fontName)
 {
     SheetStyle st;

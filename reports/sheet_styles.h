@@ -5,6 +5,9 @@
 
 namespace sheetstyles {
 
+// The title rows of the statements: "Book Antiqua" in navy (0x800000 in the
+// sheet's blue-green-red notation).
+SheetStyle title(int fontSize, bool bold = true);
 // Bold on grey with borders.
 SheetStyle heading(int fontSize = 10, const QString& fontName = QStringLiteral("ARIAL"));
 // A body cell; left set aligns numbers and texts alike to the left.

@@ -21,18 +21,6 @@
 
 namespace {
 
-// Colour 0x800000 of the sheet's blue-green-red notation: navy.
-const QColor kTitleColour(0x00, 0x00, 0x80);
-
-SheetStyle titleStyle(int fontSize)
-{
-    SheetStyle st;
-    st.fontName = QStringLiteral("Book Antiqua");
-    st.fontSize = fontSize;
-    st.bold = true;
-    st.colour = kTitleColour;
-    return st;
-}
 
 QString monthText(const QDate& date) { return dates::monthNamesLocale().toString(date, QStringLiteral("MMMM-yyyy")); }
 
@@ -98,7 +86,7 @@ void StatementScreen::writeTitle()
 {
     FBook->setText(3, 1, QStringLiteral("Telephone Bills - [") + TxProviderName->text() + QStringLiteral("] ") + what_
                              + QStringLiteral(" For ") + monthText(DtFrom->date()));
-    FBook->setStyle(3, 1, titleStyle(8));
+    FBook->setStyle(3, 1, sheetstyles::title(8));
 }
 
 void StatementScreen::setUpSheet()
@@ -108,10 +96,10 @@ void StatementScreen::setUpSheet()
     FBook->beginFill();
     FBook->clearAll();
     FBook->setText(1, 1, s.compName);
-    FBook->setStyle(1, 1, titleStyle(14));
+    FBook->setStyle(1, 1, sheetstyles::title(14));
     FBook->setSheetRowHeight(1, 500);
     FBook->setText(2, 1, s.unitName);
-    FBook->setStyle(2, 1, titleStyle(10));
+    FBook->setStyle(2, 1, sheetstyles::title(10));
     writeTitle();
     const SheetStyle heading = sheetstyles::heading(8);
     for (int c = 1; c <= columns; ++c) {
