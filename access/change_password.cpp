@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/entry.h"
+#include "core/entry_filters.h"
 #include "core/guard.h"
 #include "core/messages.h"
 #include "core/passwords.h"
@@ -14,33 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 
-namespace {
-
-class CircleMaskStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return 0x25CF;  // BLACK CIRCLE
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-}  // namespace
-
-void maskWithCircles(QLineEdit* box)
-{
-    // The style belongs to the box; setting it makes the box ask it again for
-    // its mask character.
-    auto* style = new CircleMaskStyle;
-    style->setParent(box);
-    box->setStyle(style);
-    box->setEchoMode(QLineEdit::Password);
-}
 
 frmChangePassword::frmChangePassword()
 {

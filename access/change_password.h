@@ -29,5 +29,3 @@ private:
     bool storeNewPassword(const QString& userName, const QString& newPassword);
 };
 
-// Password boxes of the session tools: a filled circle for each character.
-void maskWithCircles(QLineEdit* box);

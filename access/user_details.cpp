@@ -1,6 +1,6 @@
 #include "access/user_details.h"
 
-#include "access/change_password.h"
+#include "core/entry_filters.h"
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/grid.h"

@@ -495,25 +495,34 @@ int characterLimit(const QLineEdit* box)
 
 namespace {
 
-class StarMaskStyle : public QProxyStyle {
+// A password box's mask character, whatever the style's own.
+class MaskStyle : public QProxyStyle {
 public:
+    explicit MaskStyle(QChar mask) : mask_(mask) {}
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override
     {
         if (hint == SH_LineEdit_PasswordCharacter)
-            return '*';
+            return mask_.unicode();
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+
+private:
+    QChar mask_;
 };
 
-}  // namespace
-
-void maskWithStars(QLineEdit* box)
+void maskWith(QLineEdit* box, QChar mask)
 {
     // The style belongs to the box; setting it makes the box ask it again for
     // its mask character.
-    auto* style = new StarMaskStyle;
+    auto* style = new MaskStyle(mask);
     style->setParent(box);
     box->setStyle(style);
     box->setEchoMode(QLineEdit::Password);
 }
+
+}  // namespace
+
+void maskWithStars(QLineEdit* box) { maskWith(box, QLatin1Char('*')); }
+
+void maskWithCircles(QLineEdit* box) { maskWith(box, QChar(0x25CF)); }

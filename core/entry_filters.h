@@ -92,3 +92,5 @@ int characterLimit(const QLineEdit* box);
 
 // Password boxes show "*" for each character, whatever the style's own mask.
 void maskWithStars(QLineEdit* box);
+// The session tools' password boxes: a filled circle for each character.
+void maskWithCircles(QLineEdit* box);
