@@ -200,13 +200,20 @@ bool printStatement(const ReportSheet& sheet, const PrintLayout& layout)
     QFile file(path);
     bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
                    && file.flush();
+    const QString writeError = file.errorString();
     file.close();
     written = written && file.error() == QFileDevice::NoError;
-
-    if (!written
-        || !platform().startProgram(QDir(folder).filePath(QStringLiteral("rozazuzeduz")),
-                                    {QDir::toNativeSeparators(path)}, folder)) {
-        showInfo(kNotPrinted);
+    // The message says why below its usual text: a folder the clerk may not
+    // write in, or a print program missing beside this one.
+    if (!written) {
+        showInfo(kNotPrinted + QStringLiteral("\n\nThe print file %1 could not be written: %2.")
+                                   .arg(QDir::toNativeSeparators(path), writeError));
+        return false;
+    }
+    const QString spooler = QDir(folder).filePath(QStringLiteral("rozazuzeduz"));
+    if (!platform().startProgram(spooler, {QDir::toNativeSeparators(path)}, folder)) {
+        showInfo(kNotPrinted + QStringLiteral("\n\nThe print program %1 could not be started.")
+                                   .arg(QDir::toNativeSeparators(spooler)));
         return false;
     }
     return true;

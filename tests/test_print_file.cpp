@@ -471,7 +471,12 @@ TEST_F(PrintFileTest, NothingPrintedShowsTheMessage)
 
         EXPECT_EQ(scripted().started.size(), static_cast<size_t>(c.startAttempts));
         ASSERT_EQ(scripted().messages.size(), 1u);
-        EXPECT_EQ(scripted().messages[0].text, kNotPrinted);
+        // The usual text, then why: the file or the print program named.
+        const QString text = scripted().messages[0].text;
+        EXPECT_TRUE(text.startsWith(kNotPrinted + QStringLiteral("\n\n"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.failure == Failure::SpoolerNotStarted ? QStringLiteral("rozazuzeduz could not be started")
+                                                                          : QStringLiteral("rpt.prn could not be written")))
+            << text.toStdString();
         EXPECT_EQ(scripted().messages[0].icon, MessageIcon::Information);
         EXPECT_EQ(scripted().messages[0].caption, programTitle());
     }
