@@ -182,6 +182,8 @@ void frmCUGBSNL::setupMembers()
     title.bold = true;
     FBook->setText(1, MobileColumn, kTitle);
     FBook->setStyle(1, MobileColumn, title);
+    // The title runs on over the columns beside it, as a spreadsheet shows it.
+    FBook->setSpan(0, 0, 1, MemberLastColumn);
     for (const Heading& h : headings) {
         FBook->setSheetColumnWidth(h.column, h.width);
         FBook->setText(2, h.column, QString::fromLatin1(h.text));

@@ -305,7 +305,12 @@ void ReportSheet::clearRows(int first, int last)
     model_->changed();
 }
 
-void ReportSheet::clearAll() { clearRows(1, static_cast<int>(model_->rows.size())); }
+void ReportSheet::clearAll()
+{
+    clearRows(1, static_cast<int>(model_->rows.size()));
+    // Titles run over the cells beside them; another layout has its own.
+    clearSpans();
+}
 
 void ReportSheet::beginFill() { model_->filling = true; }
 

@@ -54,6 +54,7 @@ public:
 
     // Empties rows first..last (all columns), styles included.
     void clearRows(int first, int last);
+    // Every row, and the titles' spans over their neighbours.
     void clearAll();
 
     // Several changes at once: the view is told once, at the end.

@@ -300,6 +300,9 @@ TEST_F(CugListTest, BlackberryWorkbookThenTheMemberListAgain)
         // The members of the search text are back on the screen.
         EXPECT_EQ(screen->FBook->lastColumn(), 5);
         EXPECT_EQ(screen->FBook->text(2, 1), QStringLiteral("Mobile"));
+        // The title runs over the five columns; the headings do not.
+        EXPECT_EQ(screen->FBook->columnSpan(0, 0), 5);
+        EXPECT_EQ(screen->FBook->columnSpan(1, 0), 1);
         EXPECT_EQ(listed(screen), mobiles({1, 4}));
         if (file.isEmpty())
             continue;
