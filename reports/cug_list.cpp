@@ -58,8 +58,9 @@ Recordset runMemberQuery(const QString& selectList, const QString& search)
     return db().query(memberQuery(selectList, !search.isEmpty()), params);
 }
 
-// The spreadsheet's save dialog starts at the root of the disk.
-QString workbookFolder() { return QDir::rootPath(); }
+// The spreadsheet's save dialog starts at the top of the user's own files
+// (a Windows installation's "C:\").
+QString workbookFolder() { return QDir::homePath(); }
 
 // Text in one byte a character: Latin-1, anything beyond it as '?'.
 QByteArray singleByte(const QString& text)

@@ -52,6 +52,7 @@ frmrptTelSalStatementfrm::frmrptTelSalStatementfrm()
     head()->addWidget(TxSearch, 4, 1, 1, 2);
     new CodeField(TxCompCode, TxCompName, CodeList::Company, false);
     selectAllOnFocus({TxCompCode});
+    TxCompName->setFocusPolicy(Qt::NoFocus);
     setTabOrder(TxServiceTypeCode, TxCompCode);
     setTabOrder(TxCompCode, TxSearch);
     setTabOrder(TxSearch, CmShow);

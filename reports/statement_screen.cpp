@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -68,6 +67,14 @@ StatementScreen::StatementScreen(const QString& title, const QString& what, cons
         buttons->addWidget(b);
     layout->addLayout(buttons);
     FBook->setMinimumSize(900, 340);
+
+    // Tab goes through the fields and buttons, then into the statement, where
+    // the arrows and Page keys move; the names beside the codes only show.
+    TxProviderName->setFocusPolicy(Qt::NoFocus);
+    TxServiceTypeName->setFocusPolicy(Qt::NoFocus);
+    QWidget* chain[] = {DtFrom, TxProviderCode, TxServiceTypeCode, CmShow, CmPrint, CmExport, CmClose, FBook};
+    for (size_t i = 1; i < std::size(chain); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 
     selectAllOnFocus({TxProviderCode, TxServiceTypeCode});
     // A new provider code keeps the name beside it; a new service type code empties its name.
@@ -166,11 +173,12 @@ int StatementScreen::addSeparatorAndTotal()
 void StatementScreen::scrollToEnd()
 {
     // A long statement shows its last fourteen rows, the total at the foot.
-    // Once the view has taken in the new rows: before, its scroll range is the old one.
-    const int first = lastRow > 15 ? lastRow - 14 : 0;
-    QTimer::singleShot(0, FBook, [sheet = FBook, first] {
-        sheet->scrollTo(sheet->model()->index(first, 0), QAbstractItemView::PositionAtTop);
-    });
+    // The view takes in the new rows first: before, its scroll range is the old one.
+    FBook->doItemsLayout();
+    if (lastRow > 15)
+        FBook->scrollTo(FBook->model()->index(lastRow - 14, 0), QAbstractItemView::PositionAtTop);
+    else
+        FBook->scrollToTop();
 }
 
 int StatementScreen::month() const { return DtFrom->date().month(); }

@@ -295,7 +295,7 @@ TEST_F(CugListTest, BlackberryWorkbookThenTheMemberListAgain)
         QTest::mouseClick(screen->CmBlackberry, Qt::LeftButton);
         ASSERT_EQ(ui().saveDialogs.size(), 1u);
         EXPECT_EQ(ui().saveDialogs[0].defaultName, QStringLiteral("CUG List"));
-        EXPECT_EQ(ui().saveDialogs[0].folder, QDir::rootPath());
+        EXPECT_EQ(ui().saveDialogs[0].folder, QDir::homePath());
         EXPECT_TRUE(ui().messages.empty());
         // The members of the search text are back on the screen.
         EXPECT_EQ(screen->FBook->lastColumn(), 5);

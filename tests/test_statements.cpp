@@ -400,12 +400,31 @@ TEST_F(StatementsTest, ALongStatementShowsItsEnd)
     auto* screen = choose<frmrptTelBankSummary>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
     QTest::mouseClick(screen->CmShow, Qt::LeftButton);
     ASSERT_EQ(screen->lastRow, 40);
-    QCoreApplication::processEvents();
-    // Scrolled down to the 27th row (or as far as the sheet goes): the total row is in sight.
+    // The 27th row is the first in sight: the total row and the thirteen above it show.
     ReportSheet* sheet = screen->FBook;
-    EXPECT_GE(sheet->rowAt(0) + 1, 20);
-    EXPECT_LE(sheet->rowAt(0) + 1, 27);
+    EXPECT_EQ(sheet->rowAt(0) + 1, 27);
     const int totalTop = sheet->rowViewportPosition(40 - 1);
     EXPECT_GE(totalTop, 0);
     EXPECT_LE(totalTop + sheet->rowHeight(40 - 1), sheet->viewport()->height());
+}
+
+TEST_F(StatementsTest, TabGoesThroughTheFieldsAndButtonsIntoTheStatement)
+{
+    auto* screen = choose<frmrptTelSalStatementfrm>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
+    ASSERT_TRUE(fx::activate(screen));
+    // (Tab in the month goes from the month to the year first.)
+    screen->TxProviderCode->setFocus();
+    const QWidget* expected[] = {screen->TxServiceTypeCode, screen->TxCompCode,
+                                 screen->TxSearch,       screen->CmShow,            screen->CmPrint,
+                                 screen->CmExport,       screen->CmClose,           screen->FBook,
+                                 screen->DtFrom};
+    for (const QWidget* next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+    }
+    // In the statement the keys move over its cells: Ctrl+End reaches the total row.
+    QTest::keyClick(screen->CmShow, Qt::Key_Return);
+    screen->FBook->setFocus();
+    QTest::keyClick(screen->FBook, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_GE(screen->FBook->currentIndex().row() + 1, screen->lastRow);
 }
