@@ -41,14 +41,14 @@ INSERT INTO acc_ph_ser_prov (unit_code, comp_code, prov_code, prov_name, cancel_
   ('TVM', 'QZ', 'PSPTVM0000002', 'STATE TELECOM', 0, 1, '2026/04/01', '09:00:00'),
   ('TVM', 'QZ', 'PSPTVM0000003', 'FIBRENET BROADBAND', 0, 1, '2026/04/01', '09:00:00'),
   ('TVM', 'QZ', 'PSPTVM0000004', 'SKYWAVE MOBILE', 1, 1, '2026/04/01', '09:00:00'),
-  ('TVM', 'NV', 'PSPNVT0000001', 'AIRLINK MOBILE', 0, 1, '2026/04/01', '09:00:00');
+  ('TVM', 'NV', 'PSPNVT0000001', 'NORTHVALE AIRLINK MOBILE', 0, 1, '2026/04/01', '09:00:00');
 
 INSERT INTO acc_ph_ser_type (unit_code, comp_code, ser_code, ser_name, cancel_flag, created_by, created_date, created_time) VALUES
   ('TVM', 'QZ', 'PSRTVM0000001', 'Landline', 0, 1, '2026/04/01', '09:00:00'),
   ('TVM', 'QZ', 'PSRTVM0000002', 'Mobile Postpaid', 0, 1, '2026/04/01', '09:00:00'),
   ('TVM', 'QZ', 'PSRTVM0000003', 'CUG Mobile', 0, 1, '2026/04/01', '09:00:00'),
   ('TVM', 'QZ', 'PSRTVM0000004', 'Broadband', 0, 1, '2026/04/01', '09:00:00'),
-  ('TVM', 'NV', 'PSRNVT0000001', 'Mobile Postpaid', 0, 1, '2026/04/01', '09:00:00');
+  ('TVM', 'NV', 'PSRNVT0000001', 'Northvale Mobile Postpaid', 0, 1, '2026/04/01', '09:00:00');
 
 INSERT INTO numbersetup VALUES
   ('PSP_QZ_TVM', 'PSPTVM0000005'), ('PSR_QZ_TVM', 'PSRTVM0000005'),
