@@ -75,6 +75,12 @@ void frmFinancialYear::switchYear()
     const int row = GrUnit->currentRow();
     if (row < 0 || cellText(GrUnit, row, UnitColumn).isEmpty())
         return;
+    // A screen opened beside this one would go on with the year it was
+    // opened in, and save into the other year's database.
+    if (screens::anyOpenBesideMain(QString::fromLatin1(metaObject()->className()))) {
+        showInfo(QStringLiteral("Close All forms and try again!!!!"));
+        return;
+    }
     if (!askOkCancel(QStringLiteral("Do you want to change the Financial Year to \n") + QString(13, QLatin1Char(' '))
                          + cellText(GrUnit, row, PeriodColumn),
                      programTitle(), MessageIcon::Information))

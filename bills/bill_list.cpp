@@ -79,7 +79,7 @@ frmTelephoneExpenseList::frmTelephoneExpenseList()
 
 void frmTelephoneExpenseList::FillBillList()
 {
-    FbTelephone->beginFill();
+    const SheetFill filling(*FbTelephone);
     FbTelephone->clearRows(2, std::max(2, FbTelephone->usedRows()));
     lastRow = 1;
     const auto& s = session();
@@ -106,7 +106,6 @@ void frmTelephoneExpenseList::FillBillList()
         FbTelephone->setRowStyle(lastRow, BillNoColumn, RemarksColumn, body);
         FbTelephone->setStyle(lastRow, TotalColumn, amount);
     }
-    FbTelephone->endFill();
 }
 
 void frmTelephoneExpenseList::newBill()

@@ -156,14 +156,13 @@ void frmrptMissingBills::ShowMissingBills()
     }
     const int telNo = rs.column(QStringLiteral("tel_no")), empName = rs.column(QStringLiteral("emp_name"));
     const SheetStyle body = sheetstyles::body(8, true, QStringLiteral("Arial"));
-    FBBrs->beginFill();
+    const SheetFill filling(*FBBrs);
     for (; !rs.eof(); rs.next()) {
         ++lastRow;
         FBBrs->setText(lastRow, PhoneColumn, rs.text(telNo));
         FBBrs->setText(lastRow, NameColumn, rs.text(empName));
         FBBrs->setRowStyle(lastRow, PhoneColumn, LastColumn, body);
     }
-    FBBrs->endFill();
 }
 
 QString frmrptMissingBills::defaultFileName() const

@@ -259,10 +259,10 @@ void present(QWidget* screen)
     screen->activateWindow();
 }
 
-bool anyOpenBesideMain()
+bool anyOpenBesideMain(const QString& besides)
 {
     for (const QString& name : openNames())
-        if (name != QLatin1String("frmMain"))
+        if (name != QLatin1String("frmMain") && name != besides)
             return true;
     return false;
 }

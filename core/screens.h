@@ -89,8 +89,9 @@ QWidget* find(const QString& name);
 // Shows a screen: inside the main window when there is one, else on its own;
 // a screen already open is brought back.
 void present(QWidget* screen);
-// true when any screen other than the main window is open (visible or not).
-bool anyOpenBesideMain();
+// true when any screen other than the main window (and `besides`, when
+// named) is open, visible or not.
+bool anyOpenBesideMain(const QString& besides = {});
 QStringList openNames();
 // Closes and destroys every screen, the main window included.
 void destroyAll();

@@ -198,7 +198,7 @@ void frmCUGBSNL::fillMembers()
     Recordset rs = runMemberQuery(QStringLiteral("Select tel_no,emp_name,dept_name,unit_name,emp_mail "),
                                   txtSearch->text());
     const SheetStyle plain = sheetstyles::body(10, false, kFont);
-    FBook->beginFill();
+    const SheetFill filling(*FBook);
     for (int row = kFirstMemberRow; !rs.eof(); rs.next(), ++row) {
         // The last column first: the row gets its full width at once.
         FBook->setText(row, MailColumn, rs.text(4));
@@ -208,7 +208,6 @@ void frmCUGBSNL::fillMembers()
         FBook->setText(row, UnitColumn, rs.text(3));
         FBook->setRowStyle(row, MobileColumn, MemberLastColumn, plain);
     }
-    FBook->endFill();
 }
 
 void frmCUGBSNL::viewAll()
@@ -251,7 +250,7 @@ void frmCUGBSNL::fillContacts()
               unitCode = rs.column(QStringLiteral("emp_unit_code")), deptName = rs.column(QStringLiteral("dept_name")),
               mail = rs.column(QStringLiteral("emp_mail"));
     const SheetStyle plain = sheetstyles::body(10, false, kFont);
-    FBook->beginFill();
+    const SheetFill filling(*FBook);
     for (int row = kFirstContactRow; !rs.eof(); rs.next(), ++row) {
         FBook->setText(row, ContactCompanyColumn, kCompanyText);
         FBook->setText(row, ContactNameColumn,
@@ -261,7 +260,6 @@ void frmCUGBSNL::fillContacts()
         FBook->setText(row, ContactMailColumn, rs.text(mail));
         FBook->setRowStyle(row, ContactNameColumn, ContactLastColumn, plain);
     }
-    FBook->endFill();
 }
 
 void frmCUGBSNL::exportWorkbook()

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -37,6 +38,12 @@ QString printable(const QString& text)
             out += QChar(c);
     }
     return out;
+}
+
+bool isNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    return number.match(text).hasMatch();
 }
 
 // A money cell as "0.00"; a text that is no number prints as it is.
@@ -122,8 +129,11 @@ private:
         QStringList fields;
         for (int i = 0; i < static_cast<int>(layout_.columns.size()); ++i) {
             const PrintColumn& column = layout_.columns[i];
-            const QString text = column.money ? money(sheet_.value(row, i + 1)) : sheet_.text(row, i + 1);
-            fields << padField(printable(text), column.width, column.bodyAlign);
+            const QString text = printable(column.money ? money(sheet_.value(row, i + 1)) : sheet_.text(row, i + 1));
+            // A number is never cut: a lost digit would print another amount.
+            // One wider than its column takes the room it needs.
+            fields << (text.size() > column.width && isNumber(text) ? text
+                                                                    : padField(text, column.width, column.bodyAlign));
         }
         return fields.join(QLatin1Char(' '));
     }

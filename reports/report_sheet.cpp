@@ -314,6 +314,9 @@ void ReportSheet::clearAll()
 
 void ReportSheet::beginFill() { model_->filling = true; }
 
+SheetFill::SheetFill(ReportSheet& sheet) : sheet_(sheet) { sheet_.beginFill(); }
+SheetFill::~SheetFill() { sheet_.endFill(); }
+
 void ReportSheet::endFill()
 {
     model_->filling = false;

@@ -24,6 +24,20 @@ struct SheetStyle {
 };
 
 class SheetModel;
+class ReportSheet;
+
+// A fill from the database for a scope: the view is told once at its end,
+// also when a failure cuts the fill short.
+class SheetFill {
+public:
+    explicit SheetFill(ReportSheet& sheet);
+    ~SheetFill();
+    SheetFill(const SheetFill&) = delete;
+    SheetFill& operator=(const SheetFill&) = delete;
+
+private:
+    ReportSheet& sheet_;
+};
 
 class ReportSheet : public QTableView {
     Q_OBJECT

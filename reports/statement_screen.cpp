@@ -136,12 +136,17 @@ void StatementScreen::showStatement()
         settleFocus(TxServiceTypeCode);
         return;
     }
-    FBook->beginFill();
-    FBook->clearRows(kHeadingRow + 1, std::max(kHeadingRow + 1, FBook->usedRows()));
-    lastRow = kHeadingRow;
-    writeTitle();
-    fill();
-    FBook->endFill();
+    try {
+        const SheetFill filling(*FBook);
+        FBook->clearRows(kHeadingRow + 1, std::max(kHeadingRow + 1, FBook->usedRows()));
+        lastRow = kHeadingRow;
+        writeTitle();
+        fill();
+    } catch (...) {
+        // No half statement stays to be printed or exported.
+        setUpSheet();
+        throw;
+    }
     scrollToEnd();
 }
 

@@ -128,7 +128,7 @@ frmTelephoneNumbersList::frmTelephoneNumbersList()
 void frmTelephoneNumbersList::Fill()
 {
     refill_->stop();  // this fill shows the latest text already
-    FbEvent->beginFill();
+    const SheetFill filling(*FbEvent);
     FbEvent->clearRows(2, std::max(2, FbEvent->usedRows()));
     lastRow = 1;
 
@@ -200,7 +200,6 @@ void frmTelephoneNumbersList::Fill()
         FbEvent->setRowStyle(lastRow, SerialColumn, UnitColumn, left);
         FbEvent->setRowStyle(lastRow, KeyColumn, kLastColumn, plain);
     }
-    FbEvent->endFill();
 }
 
 void frmTelephoneNumbersList::newNumber()

@@ -113,7 +113,12 @@ bool PagePrinter::print(const QList<QStringList>& pages, QString* error)
             }
         }
     }
-    painter.end();
+    // The job is handed over when the painter ends; a printer that refuses it says so here.
+    if (!painter.end()) {
+        if (error)
+            *error = QStringLiteral("The printer did not take the pages.");
+        return false;
+    }
     return true;
 }
 

@@ -15,11 +15,13 @@ bool* attributeFor(QChar letter, Attributes& state)
     }
 }
 
-// Control characters would print as boxes and shift the columns after them;
-// each prints as a blank instead.
+// Control characters (the C1 ones too, left by bytes the code page does not
+// define) would print as boxes and shift the columns after them; each prints
+// as a blank instead.
 QChar printable(QChar c)
 {
-    return c.unicode() < 0x20 || c.unicode() == 0x7f ? QChar(u' ') : c;
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7f && u < 0xa0) ? QChar(u' ') : c;
 }
 
 }  // namespace

@@ -161,3 +161,18 @@ TEST_F(FinancialYearTest, TheMenuOpensItOnlyWhenNoOtherScreenIsOpen)
     EXPECT_TRUE(ui().messages.empty());
     EXPECT_NE(screens::find<frmFinancialYear>(), nullptr);
 }
+
+TEST_F(FinancialYearTest, AScreenOpenedMeanwhileStopsTheSwitch)
+{
+    auto* screen = screens::show<frmFinancialYear>();
+    // A bill opened while the year list stays open would go on with the old year.
+    screens::show<frmTelephoneExpenseList>();
+    for (int row = 0; row < screen->GrUnit->rowCount(); ++row)
+        if (screen->GrUnit->item(row, frmFinancialYear::PeriodColumn)->text() == QStringLiteral("2025-2026"))
+            screen->GrUnit->setCurrentCell(row, frmFinancialYear::PeriodColumn);
+    QTest::mouseClick(screen->CmSwitch, Qt::LeftButton);
+    EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Close All forms and try again!!!!"));
+    EXPECT_TRUE(ui().questions.empty());
+    EXPECT_EQ(session().finYearDbName, fx::kYearDb);
+    EXPECT_EQ(currentDatabase(), fx::kYearDb);
+}

@@ -327,9 +327,10 @@ TEST_F(PrintFileTest, TitlesAndLongTextsAreCut)
     EXPECT_TRUE(lines[4].startsWith(QStringLiteral("\\D\\C%1 %2 Name of the subscrib ").arg(QString(4, ' '),
                                                                                           QString(15, ' '))))
         << lines[4].toStdString();
-    EXPECT_TRUE(lines[6].startsWith(QStringLiteral("\\C1234 %1 Sreelakshmi Venugopa ").arg(QString(15, ' '))))
+    // The name is cut; the serial number is a number and prints whole, one wider than its column.
+    EXPECT_TRUE(lines[6].startsWith(QStringLiteral("\\C12345 %1 Sreelakshmi Venugopa ").arg(QString(15, ' '))))
         << lines[6].toStdString();
-    EXPECT_EQ(printed(lines[6]).size(), 136);
+    EXPECT_EQ(printed(lines[6]).size(), 137);
 }
 
 // The four money columns of the salary statement, 10 wide, right-aligned.
@@ -342,7 +343,6 @@ TEST_F(PrintFileTest, MoneyCells)
         {1234.5, "   1234.50"},
         {QStringLiteral("1234.5"), "   1234.50"},
         {0.0, "      0.00"},
-        {12345678.0, "12345678.0"},  // wider than the column: cut, as every field
         {-42.125, "    -42.13"},
         {2.0 / 3.0, "      0.67"},
         {QVariant(), "          "},
@@ -366,6 +366,20 @@ TEST_F(PrintFileTest, MoneyCells)
         for (int column = 0; column < 4; ++column)
             EXPECT_EQ(body.mid(first + column * 11, 10), QString::fromLatin1(c.expected)) << "column " << column + 6;
     }
+}
+
+// A number wider than its column is printed whole, the rest of the line
+// pushed along: a name is cut, a serial number or an amount never.
+TEST_F(PrintFileTest, NumbersAreNeverCut)
+{
+    ReportSheet sheet;
+    sheet.setText(5, 1, QStringLiteral("1000"));
+    sheet.setText(5, 2, QStringLiteral("9404701028"));
+    sheet.setText(5, 3, QStringLiteral("Chandrasekharan Pillai"));
+    sheet.setNumber(5, 7, 123456.78);
+    sheet.setText(5, kBankSummaryPrint.markerColumn, QStringLiteral("n"));
+    const QStringList lines = linesOf(makePrintFile(sheet, kBankSummaryPrint));
+    EXPECT_EQ(printed(lines[6]), QStringLiteral("1000 9404701028  Chandrasekharan                                      123456.78"));
 }
 
 // The sheet's own number format does not matter to a money column, and a

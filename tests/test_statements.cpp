@@ -428,3 +428,28 @@ TEST_F(StatementsTest, TabGoesThroughTheFieldsAndButtonsIntoTheStatement)
     QTest::keyClick(screen->FBook, Qt::Key_End, Qt::ControlModifier);
     EXPECT_GE(screen->FBook->currentIndex().row() + 1, screen->lastRow);
 }
+
+TEST_F(StatementsTest, AFailedShowLeavesNoHalfStatementAndTheNextShowWorks)
+{
+    for (int i = 0; i < 40; ++i) {
+        const QString telNo = QString::number(3000 + i);
+        fx::addNumber({.slno = QStringLiteral("TF%1").arg(i), .telNo = telNo, .subscriber = QStringLiteral("1")});
+        const QByteArray number = telNo.toLatin1();
+        addLine({"TB01", number.constData(), "1", "1", 10, 0, 0, 10 + i});
+    }
+    auto* screen = choose<frmrptTelSalStatementfrm>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
+    fx::exec(QStringLiteral("RENAME TABLE corvina.acc_telnomaster TO corvina.acc_telnomaster_away"));
+    QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    fx::exec(QStringLiteral("RENAME TABLE corvina.acc_telnomaster_away TO corvina.acc_telnomaster"));
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_TRUE(ui().messages[0].text.contains(QStringLiteral("acc_telnomaster"))) << ui().messages[0].text.toStdString();
+    EXPECT_EQ(screen->lastRow, 4);
+    EXPECT_EQ(screen->FBook->usedRows(), 4);
+
+    // The sheet takes in the next statement: 43 lines, the separator and the total.
+    ui().reset();
+    QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    EXPECT_TRUE(ui().messages.empty());
+    ASSERT_EQ(screen->lastRow, 4 + 43 + 2);
+    EXPECT_GE(screen->FBook->model()->rowCount(), screen->lastRow);
+}
