@@ -268,11 +268,18 @@ void frmTelephoneExp::newOrSave()
         TxProviderCode->setFocus();
         return;
     }
-    if (TxProviderCode->text().isEmpty()) {
+    // The provider's name comes with a provider chosen from its list (or a
+    // stored bill): a code typed over it names no known provider, and a bill
+    // of such a code would be stored and never listed.
+    if (TxProviderCode->text().isEmpty() || TxProviderName->text().isEmpty()) {
         showCritical(kSelectProvider);
         TxProviderCode->setFocus();
         return;
     }
+    // A number typed rather than chosen has no subscriber: the line would be
+    // stored without its employee and amounts.
+    if (!Lines->CheckLinesComplete())
+        return;
     if (LbSerialNo->text().trimmed().isEmpty()) {
         showInfo(kNoCode);
         return;

@@ -174,6 +174,23 @@ bool BillLinesGrid::CheckDuplicateNumber()
     return true;
 }
 
+bool BillLinesGrid::CheckLinesComplete()
+{
+    const QVector<BillLine>& all = model_->rows();
+    for (int r = 0; r < all.size(); ++r) {
+        if (!all[r].isLine() || !all[r].trans_sub_code.trimmed().isEmpty())
+            continue;
+        showCritical(kDetailsMissing);
+        if (entering_) {
+            curRow = r + 1;
+            curCol = col(BillColumn::PhoneNo);
+            PlaceEditor();
+        }
+        return false;
+    }
+    return true;
+}
+
 void BillLinesGrid::PlaceEditor()
 {
     if (curRow >= rowCount())
@@ -291,7 +308,8 @@ void BillLinesGrid::pickNumber()
     list.displayFields = 10;
     list.caption = QStringLiteral("Expense");
     list.formWidth = 7000;
-    list.widths = {1000, 6000, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    // A whole ten-digit number readable beside the name (1000 twips cut it).
+    list.widths = {1500, 5500, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     list.headings[0] = QStringLiteral("Number");
     list.headings[1] = QStringLiteral("Name");
 

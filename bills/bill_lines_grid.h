@@ -57,6 +57,10 @@ public:
     void PlaceEditor();
     void ComputeGrandTotal();
     bool CheckDuplicateNumber();
+    // Every line has its subscriber (its number was chosen from the list);
+    // otherwise "Please Enter the Details Properly." and the editor on the
+    // first line without one.
+    bool CheckLinesComplete();
 
 signals:
     void grandTotalChanged(const QString& total);

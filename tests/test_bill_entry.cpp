@@ -227,11 +227,59 @@ TEST_F(BillEntryTest, SaveNeedsAProviderAndAnotherProviderDropsTheLines)
     EXPECT_EQ(s->TxGrandTotal->text(), QStringLiteral("0.00"));
 }
 
+TEST_F(BillEntryTest, ACodeTypedOverTheProviderOrANumberTypedInALineIsNotSaved)
+{
+    // A provider code typed, not chosen: no known provider, nothing stored.
+    frmTelephoneExp* s = startNewBill();
+    QTest::keyClicks(s->TxProviderCode, QStringLiteral("XYZ"));
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Please Select The Event.   "));
+    EXPECT_EQ(focused(), s->TxProviderCode);
+    EXPECT_EQ(s->mode(), EntryMode::Adding);
+
+    // A number typed in line 2 (in the master, but not chosen): the save is
+    // refused and the editor goes to that line; the chosen line 1 stays.
+    ui().reset();
+    s->TxProviderCode->clear();
+    fx::onPickList([](frmListView* popup) { QTest::keyClick(popup->TxtSearch, Qt::Key_Return); });
+    QTest::keyClick(s->TxProviderCode, Qt::Key_F1);
+    fx::activate(main_);
+    s->Lines->startLines();
+    pickNumber(s, QStringLiteral("Meera"));
+    QTest::keyClick(s->Lines->TxMove, Qt::Key_Return);
+    typeInto(s->Lines->TxMove, QStringLiteral("880001"));
+    typeInto(s->Lines->TxMove, QStringLiteral("500"));
+    typeInto(s->Lines->TxMove, QStringLiteral("1"));
+    typeInto(s->Lines->TxMove, QStringLiteral("9447000002"));
+    ASSERT_EQ(ui().onlyMessage(), QStringLiteral("Please Enter the Details Properly.  "));
+    QTest::keyClick(s->Lines->TxMove, Qt::Key_Down);
+    ui().reset();
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Please Enter the Details Properly.  "));
+    EXPECT_EQ(s->mode(), EntryMode::Adding);
+    EXPECT_EQ(std::make_pair(s->Lines->curRow, s->Lines->curCol), std::make_pair(2, 1));
+    EXPECT_EQ(fx::count(QStringLiteral("SELECT COUNT(*) FROM %1.acc_tel_exp").arg(fx::kYearDb)), 0);
+    EXPECT_EQ(series(), QStringLiteral("TLE0001"));
+
+    // Chosen from the list instead, the bill is saved with both lines.
+    ui().reset();
+    pickNumber(s, QStringLiteral("Anil"));
+    QTest::keyClick(s->Lines->TxMove, Qt::Key_Return);
+    typeInto(s->Lines->TxMove, QStringLiteral("880002"));
+    typeInto(s->Lines->TxMove, QStringLiteral("150"));
+    typeInto(s->Lines->TxMove, QStringLiteral("2"));
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_TRUE(ui().messages.empty()) << ui().messages[0].text.toStdString();
+    EXPECT_EQ(lines(QStringLiteral("TLE0001")), 2);
+}
+
 TEST_F(BillEntryTest, ANumberOfAnEventIsNotSavedAndAClosedYearChangesNothing)
 {
     fx::exec(QStringLiteral("INSERT INTO %1.acc_eventexp (event_slno, comp_code, unit_code) VALUES ('TLE0001','QZ','TVM')").arg(fx::kYearDb));
     frmTelephoneExp* s = startNewBill();
-    s->TxProviderCode->setText(QStringLiteral("PSP1"));
+    fx::onPickList([](frmListView* popup) { QTest::keyClick(popup->TxtSearch, Qt::Key_Return); });
+    QTest::keyClick(s->TxProviderCode, Qt::Key_F1);
+    fx::activate(main_);
     QTest::keyClick(s, Qt::Key_F5);
     EXPECT_EQ(ui().onlyMessage(), QStringLiteral("The Same Entry Already Exists.   "));
     EXPECT_EQ(s->mode(), EntryMode::Adding);

@@ -353,6 +353,9 @@ TEST_F(BillLinesGridTest, F1OffersTheProvidersNumbersInUse)
         fx::onPickList([&](frmListView* popup) {
             EXPECT_EQ(popup->windowTitle(), QStringLiteral("Expense"));
             EXPECT_EQ(popup->width(), 7000 / 15);
+            // The number shows whole in its column.
+            EXPECT_GE(popup->GrHelp->columnWidth(1),
+                      popup->GrHelp->fontMetrics().horizontalAdvance(QStringLiteral("9400011111")));
             for (int row = 1; !popup->cell(row, 1).isEmpty(); ++row)
                 names << popup->cell(row, 2);
             popup->close();
