@@ -53,6 +53,12 @@ frmTelephoneExpenseList::frmTelephoneExpenseList()
     layout->addLayout(buttons);
     FbTelephone->setMinimumSize(760, 300);
 
+    setFunctionKeys({
+        {Qt::Key_F5, [this] { FillBillList(); }},
+        {Qt::Key_F2, [this] { newBill(); }},
+        {Qt::Key_F11, [this] { exportList(); }},
+        {Qt::Key_F9, [this] { closeScreen(); }},
+    });
     connect(CmNew, &QPushButton::clicked, this, guardedSlot([this] { newBill(); }));
     connect(CmExcel, &QPushButton::clicked, this, guardedSlot([this] { exportList(); }));
     connect(CmClose, &QPushButton::clicked, this, &frmTelephoneExpenseList::closeScreen);
@@ -132,22 +138,3 @@ void frmTelephoneExpenseList::exportList()
     exportSheetGuarded(*FbTelephone, lastRow > 1, windowTitle());
 }
 
-bool frmTelephoneExpenseList::previewKey(QKeyEvent* event, QWidget*)
-{
-    switch (event->key()) {
-    case Qt::Key_F5:
-        FillBillList();
-        return true;
-    case Qt::Key_F2:
-        newBill();
-        return true;
-    case Qt::Key_F11:
-        exportList();
-        return true;
-    case Qt::Key_F9:
-        closeScreen();
-        return true;
-    default:
-        return false;
-    }
-}

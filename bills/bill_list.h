@@ -33,6 +33,4 @@ public:
     // a number for viewing. Set by the main window, which knows the screens.
     static void setBillEntry(std::function<void()> startNew, std::function<void(const QString&)> show);
 
-protected:
-    bool previewKey(QKeyEvent* event, QWidget* target) override;
 };

@@ -65,9 +65,8 @@ bool Screen::eventFilter(QObject* watched, QEvent* event)
         auto* target = static_cast<QWidget*>(watched);
         bool handled = false;
         guarded([&] {
-            const auto function = std::find_if(functionKeys_.begin(), functionKeys_.end(), [key](const FunctionKey& f) {
-                return f.key == key->key() && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-            });
+            const auto function = std::find_if(functionKeys_.begin(), functionKeys_.end(),
+                                               [key](const FunctionKey& f) { return f.key == key->key(); });
             if (function != functionKeys_.end()) {
                 function->action();
                 handled = true;

@@ -36,8 +36,8 @@ protected:
     // that receives it (target) sees it; return true when the key has been
     // dealt with. Runs inside the action guard.
     virtual bool previewKey(QKeyEvent* event, QWidget* target);
-    // The screen's function keys (pressed without modifiers), looked at
-    // before previewKey: each runs its action wherever the focus is.
+    // The screen's function keys, looked at before previewKey: each runs its
+    // action wherever the focus is.
     struct FunctionKey {
         int key;
         std::function<void()> action;

@@ -73,6 +73,15 @@ frmTelephoneNumbersList::frmTelephoneNumbersList()
     TxServiceTypeCode->setMaximumWidth(140);
     FbEvent->setMinimumSize(900, 380);
     selectAllOnFocus({TxProviderCode, TxProviderName, TxServiceTypeCode, TxServiceTypeName, TxSearch});
+    setFunctionKeys({
+        {Qt::Key_F5, [this] { Fill(); }},
+        {Qt::Key_F2, [this] { newNumber(); }},
+        {Qt::Key_F11, [this] { exportList(); }},
+        {Qt::Key_F9, [this] { closeScreen(); }},
+        // The keys of View and Disable, which do nothing.
+        {Qt::Key_F3, [] {}},
+        {Qt::Key_F6, [] {}},
+    });
     setEnterOrder({
         {TxProviderCode, TxServiceTypeCode, [this] { return !TxProviderCode->text().isEmpty(); }},
         {TxServiceTypeCode, ChPublic},
@@ -234,26 +243,3 @@ void frmTelephoneNumbersList::exportList()
     exportSheetGuarded(*FbEvent, lastRow > 1, windowTitle());
 }
 
-bool frmTelephoneNumbersList::previewKey(QKeyEvent* event, QWidget*)
-{
-    switch (event->key()) {
-    case Qt::Key_F5:
-        Fill();
-        return true;
-    case Qt::Key_F2:
-        newNumber();
-        return true;
-    case Qt::Key_F11:
-        exportList();
-        return true;
-    case Qt::Key_F9:
-        closeScreen();
-        return true;
-    case Qt::Key_F3:
-    case Qt::Key_F6:
-        return true;
-    default:
-        break;
-    }
-    return false;
-}

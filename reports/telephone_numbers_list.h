@@ -58,9 +58,6 @@ public:
     void openRow(int row);
     void exportList();
 
-protected:
-    bool previewKey(QKeyEvent* event, QWidget* target) override;
-
 private:
     QTimer* refill_;
 };
