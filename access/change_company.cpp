@@ -2,6 +2,7 @@
 
 #include "access/main_window.h"
 #include "core/database.h"
+#include "core/entry.h"
 #include "core/grid.h"
 #include "core/guard.h"
 #include "core/messages.h"
@@ -11,25 +12,15 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
-#include <QHBoxLayout>
 
 frmChangeCompany::frmChangeCompany()
 {
     setWindowTitle(QStringLiteral("Change Company"));
     GrCompany = new QTableWidget(this);
     GrCompany->setObjectName(QStringLiteral("GrCompany"));
-    CmSwitch = new QPushButton(QStringLiteral("Login"), this);
-    CmSwitch->setObjectName(QStringLiteral("CmSwitch"));
-    CmClose = new QPushButton(QStringLiteral("Close"), this);
-    CmClose->setObjectName(QStringLiteral("CmClose"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(GrCompany);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(CmSwitch);
-    buttons->addWidget(CmClose);
-    layout->addLayout(buttons);
+    CmSwitch = makeButton(this, "CmSwitch", QStringLiteral("Login"));
+    CmClose = makeButton(this, "CmClose", QStringLiteral("Close"));
+    layOutChoiceScreen(this, GrCompany, {CmSwitch, CmClose});
 
     setupGrid(GrCompany, {0, 6000});
     Recordset rs = db().query(QStringLiteral("Select comp_code,comp_name from ") + checkedName(session().finYearDbName)

@@ -2,6 +2,7 @@
 
 #include "access/main_window.h"
 #include "core/database.h"
+#include "core/entry.h"
 #include "core/dates.h"
 #include "core/grid.h"
 #include "core/guard.h"
@@ -9,25 +10,17 @@
 #include "core/session_context.h"
 #include "core/settings.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 frmFinancialYear::frmFinancialYear()
 {
     setWindowTitle(QStringLiteral(" Financial Year"));
     GrUnit = new QTableWidget(this);
     GrUnit->setObjectName(QStringLiteral("GrUnit"));
-    CmSwitch = new QPushButton(QStringLiteral("Switch"), this);
-    CmSwitch->setObjectName(QStringLiteral("CmSwitch"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(GrUnit);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(CmSwitch);
-    layout->addLayout(buttons);
+    CmSwitch = makeButton(this, "CmSwitch", QStringLiteral("Switch"));
+    layOutChoiceScreen(this, GrUnit, {CmSwitch});
 
     setupGrid(GrUnit, {0, 2800, 0, 0, 0});
     GrUnit->setMinimumHeight(180);

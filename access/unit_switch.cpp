@@ -2,30 +2,23 @@
 
 #include "access/main_window.h"
 #include "core/database.h"
+#include "core/entry.h"
 #include "core/grid.h"
 #include "core/guard.h"
 #include "core/messages.h"
 #include "core/session_context.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 frmSwitch::frmSwitch()
 {
     setWindowTitle(QStringLiteral("Change Unit"));
     GrUnit = new QTableWidget(this);
     GrUnit->setObjectName(QStringLiteral("GrUnit"));
-    CmSwitch = new QPushButton(QStringLiteral("Switch"), this);
-    CmSwitch->setObjectName(QStringLiteral("CmSwitch"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(GrUnit);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(CmSwitch);
-    layout->addLayout(buttons);
+    CmSwitch = makeButton(this, "CmSwitch", QStringLiteral("Switch"));
+    layOutChoiceScreen(this, GrUnit, {CmSwitch});
 
     setupGrid(GrUnit, {0, 2450});
     GrUnit->setMinimumHeight(180);

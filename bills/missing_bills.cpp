@@ -128,17 +128,9 @@ void frmrptMissingBills::drawHeading()
 void frmrptMissingBills::showReport()
 {
     drawHeading();
-    if (TxProviderName->text().isEmpty()) {
-        showInfo(QStringLiteral("Please select Provider"));
-        settleFocus(TxProviderCode);
-        return;
-    }
-    if (TxServiceTypeName->text().isEmpty()) {
-        showInfo(QStringLiteral("Please select Service Type"));
-        settleFocus(TxServiceTypeCode);
-        return;
-    }
-    ShowMissingBills();
+    if (choicesMade({{TxProviderName, QStringLiteral("Please select Provider"), TxProviderCode},
+                     {TxServiceTypeName, QStringLiteral("Please select Service Type"), TxServiceTypeCode}}))
+        ShowMissingBills();
 }
 
 void frmrptMissingBills::ShowMissingBills()

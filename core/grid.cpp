@@ -2,8 +2,11 @@
 
 #include "core/screens.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 void setupGrid(QTableView* grid, std::initializer_list<int> widthsInTwips, bool showHeadings)
 {
@@ -42,4 +45,15 @@ void setCellText(QTableWidget* grid, int row, int column, const QString& text)
         item->setText(text);
     else
         grid->setItem(row, column, new QTableWidgetItem(text));
+}
+
+void layOutChoiceScreen(QWidget* screen, QTableWidget* grid, std::initializer_list<QPushButton*> buttons)
+{
+    auto* layout = new QVBoxLayout(screen);
+    layout->addWidget(grid);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* button : buttons)
+        row->addWidget(button);
+    layout->addLayout(row);
 }

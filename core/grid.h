@@ -4,6 +4,8 @@
 #include <QTableWidget>
 #include <initializer_list>
 
+class QPushButton;
+
 // The columns of the code-and-name choice grids (company, unit): the code
 // hidden, the name shown.
 enum CodeNameColumn { CodeCell = 0, NameCell = 1 };
@@ -13,3 +15,7 @@ void setupGrid(QTableView* grid, std::initializer_list<int> widthsInTwips, bool 
 // Text of a cell; "" when the cell is empty or missing.
 QString cellText(const QTableWidget* grid, int row, int column);
 void setCellText(QTableWidget* grid, int row, int column, const QString& text);
+// The choice screens (company, unit, financial year): the grid fills the
+// screen, the buttons are in a row under it on the right. The grid is made
+// before the buttons, so that Tab goes from it to them.
+void layOutChoiceScreen(QWidget* screen, QTableWidget* grid, std::initializer_list<QPushButton*> buttons);

@@ -5,6 +5,7 @@
 #include "core/entry.h"
 #include "core/entry_filters.h"
 #include "core/guard.h"
+#include "core/messages.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -118,6 +119,18 @@ bool Screen::followEnterOrder(QWidget* target)
         return true;
     }
     return false;
+}
+
+bool Screen::choicesMade(std::initializer_list<RequiredChoice> choices)
+{
+    for (const RequiredChoice& choice : choices) {
+        if (choice.name->text().isEmpty()) {
+            showInfo(choice.message);
+            settleFocus(choice.code);
+            return false;
+        }
+    }
+    return true;
 }
 
 void Screen::settleFocus(QWidget* preferred)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class QKeyEvent;
@@ -53,6 +54,15 @@ protected:
     // this screen, else goes to the first enabled control, so the screen's
     // keys keep arriving.
     void settleFocus(QWidget* preferred = nullptr);
+    // The choices a report needs before it is shown: the first whose name
+    // box is empty shows its message and sends the focus to its code box.
+    // True when every choice is made.
+    struct RequiredChoice {
+        const QLineEdit* name;
+        QString message;
+        QWidget* code;
+    };
+    bool choicesMade(std::initializer_list<RequiredChoice> choices);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -126,16 +126,9 @@ void StatementScreen::showStatement()
 {
     BusyPointer busy;
     setUpSheet();
-    if (TxProviderName->text().isEmpty()) {
-        showInfo(QStringLiteral("Please Select a Service Provider.   "));
-        settleFocus(TxProviderCode);
+    if (!choicesMade({{TxProviderName, QStringLiteral("Please Select a Service Provider.   "), TxProviderCode},
+                      {TxServiceTypeName, QStringLiteral("Please Select a Service.   "), TxServiceTypeCode}}))
         return;
-    }
-    if (TxServiceTypeName->text().isEmpty()) {
-        showInfo(QStringLiteral("Please Select a Service.   "));
-        settleFocus(TxServiceTypeCode);
-        return;
-    }
     try {
         const SheetFill filling(*FBook);
         FBook->clearRows(kHeadingRow + 1, std::max(kHeadingRow + 1, FBook->usedRows()));

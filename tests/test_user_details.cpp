@@ -174,8 +174,9 @@ TEST_P(UserDetailsGrid, StartsAtThirtyRowsAndGrowsByTen)
                      .arg(c.usersOfTheUnit));
     frmUserDetails* screen = open();
     EXPECT_EQ(screen->gridRowCount(), c.gridRows);
-    if (c.usersOfTheUnit > 0)
+    if (c.usersOfTheUnit > 0) {
         EXPECT_EQ(screen->cell(c.usersOfTheUnit, frmUserDetails::IdColumn), QString::number(100 + c.usersOfTheUnit));
+    }
     EXPECT_EQ(screen->cell(c.usersOfTheUnit + 1, frmUserDetails::NameColumn), QString());
 }
 
