@@ -75,6 +75,14 @@ BillLinesGrid::BillLinesGrid(QWidget* parent) : QWidget(parent)
     atLeast(BillColumn::Name, metrics.horizontalAdvance(QStringLiteral("Chandran Varghese")) + 8);
     atLeast(BillColumn::SlNo, metrics.horizontalAdvance(QStringLiteral("999")) + 8);
     atLeast(BillColumn::Sort, metrics.horizontalAdvance(QStringLiteral("999")) + 8);
+    // Every heading whole ("Sl No" over the narrow first column).
+    const QFontMetrics headingMetrics = GrTelephone->horizontalHeader()->fontMetrics();
+    for (int c = 0; c < kBillColumnCount; ++c) {
+        if (GrTelephone->isColumnHidden(c))
+            continue;
+        const QString heading = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        atLeast(static_cast<BillColumn>(c), headingMetrics.horizontalAdvance(heading) + 12);
+    }
     GrTelephone->setMinimumHeight(twips(kRowHeight) * 12);
     // Wide enough for every shown column without scrolling sideways.
     int width = 2 * GrTelephone->frameWidth() + GrTelephone->verticalScrollBar()->sizeHint().width()
