@@ -41,6 +41,7 @@ frmFinancialYear::frmFinancialYear()
             GrUnit->item(row, PeriodColumn)->setForeground(QColor(255, 0, 0));
         }
     }
+    keepColoursWhenSelected(GrUnit);
     // Tab leaves the list for the button; Enter switches to the current year.
     GrUnit->setTabKeyNavigation(false);
     setFocusProxy(GrUnit);

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 void setupGrid(QTableView* grid, std::initializer_list<int> widthsInTwips, bool showHeadings)
@@ -57,3 +58,24 @@ void layOutChoiceScreen(QWidget* screen, QTableWidget* grid, std::initializer_li
         row->addWidget(button);
     layout->addLayout(row);
 }
+
+namespace {
+class ColourKeepingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant colour = index.data(Qt::ForegroundRole);
+        if (colour.canConvert<QBrush>()) {
+            // A pale highlight, on which the colour can still be read.
+            option->palette.setColor(QPalette::Highlight, option->palette.color(QPalette::Highlight).lighter(185));
+            option->palette.setBrush(QPalette::HighlightedText, colour.value<QBrush>());
+        }
+    }
+};
+}  // namespace
+
+void keepColoursWhenSelected(QTableView* grid) { grid->setItemDelegate(new ColourKeepingDelegate(grid)); }

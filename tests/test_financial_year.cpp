@@ -7,6 +7,7 @@
 #include "core/session_context.h"
 #include "fixtures.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -59,6 +60,16 @@ TEST_F(FinancialYearTest, ListsTheYearsByDateWithTheDefaultCurrentAndRed)
     EXPECT_EQ(screen->GrUnit->currentRow(), 2);
     EXPECT_EQ(screen->GrUnit->item(2, 1)->foreground().color(), QColor(255, 0, 0));
     EXPECT_NE(screen->GrUnit->item(1, 1)->foreground().color(), QColor(255, 0, 0));
+    // The red shows on the current row, too, as drawn.
+    const QRect cell = screen->GrUnit->visualRect(screen->GrUnit->model()->index(2, 1));
+    const QImage drawn = screen->GrUnit->viewport()->grab(cell).toImage();
+    bool redDrawn = false;
+    for (int y = 0; y < drawn.height() && !redDrawn; ++y)
+        for (int x = 0; x < drawn.width() && !redDrawn; ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            redDrawn = c.red() > 180 && c.green() < 100 && c.blue() < 100;
+        }
+    EXPECT_TRUE(redDrawn);
     for (int c : {0, 2, 3, 4})
         EXPECT_TRUE(screen->GrUnit->isColumnHidden(c));
 }
