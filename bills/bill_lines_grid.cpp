@@ -39,6 +39,8 @@ bool isPlainNumber(const QString& text)
     return number.match(text).hasMatch();
 }
 const QString kAmountMissing = QStringLiteral("Please Enter the Bill Amount.  ");
+const QString kDeductionStale =
+    QStringLiteral("The salary deduction of line %1 is not yet worked out for its number: press Enter in its Bill Amt.   ");
 
 // The active numbers of the provider whose subscriber exists, by name; the
 // typed text matches any part of the number or of the name.
@@ -142,6 +144,7 @@ void BillLinesGrid::setLineRows(int count) { model_->resize(count); }
 void BillLinesGrid::clear()
 {
     TxMove->hide();
+    TxMove->clear();
     model_->setLines({}, kEmptyLines);
     curRow = 1;
     curCol = 1;
@@ -151,6 +154,7 @@ void BillLinesGrid::clear()
 void BillLinesGrid::loadLines(const QVector<BillLine>& lines)
 {
     TxMove->hide();
+    TxMove->clear();
     // The grid grows ten rows at a time beyond the empty grid's.
     int rows = kEmptyLines;
     while (rows < lines.size())
@@ -182,21 +186,59 @@ bool BillLinesGrid::CheckDuplicateNumber()
     return true;
 }
 
+void BillLinesGrid::setNumber(int row, const QString& number)
+{
+    BillLine line = this->row(row);
+    if (number.trimmed().toUpper() != line.trans_tel_no.trimmed().toUpper())
+        dropNumberDetails(line);
+    line.trans_tel_no = number;
+    model_->setLine(row - 1, line);
+}
+
+// Typing left in the editor (an amount and then F5, or a click on Save) is
+// not lost: Enter is done for it. False when Enter refused it.
+bool BillLinesGrid::commitEditor()
+{
+    if (!entering_)
+        return true;
+    const QString typed = TxMove->text().trimmed().toUpper();
+    if (typed == cell(curRow, curCol).trimmed().toUpper())
+        return true;
+    // An emptied number is no input: the line keeps its number.
+    if (curCol == col(BillColumn::PhoneNo) && typed.isEmpty())
+        return true;
+    const int row = curRow, column = curCol;
+    enterCell();
+    return curRow != row || curCol != column;
+}
+
 bool BillLinesGrid::CheckLinesComplete()
 {
-    const QVector<BillLine>& all = model_->rows();
-    for (int r = 0; r < all.size(); ++r) {
-        if (!all[r].isLine() || !all[r].trans_sub_code.trimmed().isEmpty())
-            continue;
-        showCritical(kDetailsMissing);
-        if (entering_) {
-            curRow = r + 1;
-            curCol = col(BillColumn::PhoneNo);
-            PlaceEditor();
-        }
+    if (!commitEditor())
         return false;
+    const LineFault fault = firstLineFault(model_->rows());
+    switch (fault.kind) {
+    case LineFault::Kind::None:
+        return true;
+    case LineFault::Kind::DetailsMissing:
+        showCritical(kDetailsMissing);
+        break;
+    case LineFault::Kind::Duplicate:
+        showInfo(duplicateNumberText(fault.otherRow));
+        break;
+    case LineFault::Kind::AmountMissing:
+        showCritical(kAmountMissing);
+        break;
+    case LineFault::Kind::DeductionStale:
+        showCritical(kDeductionStale.arg(fault.row));
+        break;
     }
-    return true;
+    if (entering_) {
+        curRow = fault.row;
+        curCol = col(fault.column);
+        PlaceEditor();
+    }
+    return false;
 }
 
 void BillLinesGrid::PlaceEditor()
@@ -362,7 +404,7 @@ void BillLinesGrid::enterCell()
             PlaceEditor();
             return;
         }
-        setCell(curRow, col(BillColumn::PhoneNo), number);
+        setNumber(curRow, number);
         if (cell(curRow, col(BillColumn::Name)).isEmpty()) {
             // Typed rather than chosen with F1: the line has no subscriber.
             showCritical(kDetailsMissing);
@@ -425,7 +467,7 @@ void BillLinesGrid::enterCell()
 void BillLinesGrid::moveUpDown(bool up)
 {
     if (curCol == col(BillColumn::PhoneNo)) {
-        setCell(curRow, curCol, TxMove->text());
+        setNumber(curRow, TxMove->text());
         const bool duplicate = !(up && curRow == 1) && CheckDuplicateNumber();
         if (duplicate) {
             setCell(curRow, col(BillColumn::PhoneNo), QString());

@@ -57,9 +57,10 @@ public:
     void PlaceEditor();
     void ComputeGrandTotal();
     bool CheckDuplicateNumber();
-    // Every line has its subscriber (its number was chosen from the list);
-    // otherwise "Please Enter the Details Properly." and the editor on the
-    // first line without one.
+    // Before a save: what was typed into the editor and not yet closed by
+    // Enter goes into its cell as Enter puts it; then every row must be a
+    // whole line (firstLineFault). Otherwise the message of the first fault,
+    // the editor on its cell, and false.
     bool CheckLinesComplete();
 
 signals:
@@ -72,6 +73,10 @@ protected:
 
 private:
     void setCell(int row, int column, const QString& text);
+    // A number put into a line: another number than the line's drops its
+    // subscriber and amounts, which belonged to the number before.
+    void setNumber(int row, const QString& number);
+    bool commitEditor();
     void setLineRows(int count);
     void clickCell(int tableRow, int tableColumn);
     bool editorKey(QKeyEvent* event);

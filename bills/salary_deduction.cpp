@@ -152,6 +152,46 @@ QVector<BillLine> linesToSave(const QVector<BillLine>& rows)
     return lines;
 }
 
+void dropNumberDetails(BillLine& line)
+{
+    line.emp_name.clear();
+    line.trans_sal_cut = kDeductNo;
+    line.trans_cug.clear();
+    line.trans_allowance.clear();
+    line.trans_deduct_amt.clear();
+    line.trans_sub_code.clear();
+    line.trans_unit_code.clear();
+    line.trans_comp_code.clear();
+    line.trans_dept_code.clear();
+    line.trans_desig_code.clear();
+}
+
+LineFault firstLineFault(const QVector<BillLine>& rows)
+{
+    using Kind = LineFault::Kind;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const BillLine& line = rows[i];
+        const int row = static_cast<int>(i) + 1;
+        if (!line.isLine()) {
+            const bool typedInto = !line.trans_bill_code.trimmed().isEmpty()
+                || !line.trans_bill_amt.trimmed().isEmpty() || !line.trans_slno.trimmed().isEmpty();
+            if (typedInto)
+                return {Kind::DetailsMissing, row, BillColumn::PhoneNo};
+            continue;
+        }
+        if (line.trans_sub_code.trimmed().isEmpty())
+            return {Kind::DetailsMissing, row, BillColumn::PhoneNo};
+        const int other = duplicateRow(rows, line.trans_tel_no, row);
+        if (other != 0 && other < row)
+            return {Kind::Duplicate, row, BillColumn::PhoneNo, other};
+        if (line.trans_bill_amt.trimmed().isEmpty())
+            return {Kind::AmountMissing, row, BillColumn::BillAmt};
+        if (lineDeduction(line) != cellCents(line.trans_deduct_amt))
+            return {Kind::DeductionStale, row, BillColumn::BillAmt};
+    }
+    return {};
+}
+
 int duplicateRow(const QVector<BillLine>& rows, const QString& number, int currentRow)
 {
     const QString wanted = number.trimmed().toUpper();

@@ -54,6 +54,25 @@ QVector<BillLine> linesToSave(const QVector<BillLine>& rows);
 int duplicateRow(const QVector<BillLine>& rows, const QString& number, int currentRow);
 QString duplicateNumberText(int row);
 
+// Forgets the subscriber and the number's amounts of a line (the cells F1
+// fills); they are no longer the line's once another number stands in it.
+void dropNumberDetails(BillLine& line);
+
+// What keeps the grid's rows from being saved, the first found from the top:
+// a row with a bill code, amount or sort value but no number; a number
+// without its subscriber (typed, not chosen); a number standing in an earlier
+// row too; a line without a bill amount; a line whose salary deduction is not
+// what its cells give (another number chosen after Enter in its amount).
+struct LineFault {
+    enum class Kind { None, DetailsMissing, Duplicate, AmountMissing, DeductionStale };
+    Kind kind = Kind::None;
+    int row = 0;  // 1-based
+    BillColumn column = BillColumn::PhoneNo;  // the cell to put right
+    int otherRow = 0;  // Duplicate: the earlier row with the same number
+    bool operator==(const LineFault&) const = default;
+};
+LineFault firstLineFault(const QVector<BillLine>& rows);
+
 // A cell of the grid; row 1 is the first line.
 struct GridCell {
     int row = 1;

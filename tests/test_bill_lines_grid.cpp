@@ -476,6 +476,104 @@ TEST_F(BillLinesGridTest, ChoosingAnotherNumberKeepsTheDeductionUntilEnterInTheA
     EXPECT_EQ(grid->cell(1, kSalDed), QStringLiteral("0.00"));
 }
 
+TEST_F(BillLinesGridTest, ANumberTypedOverAChosenOneTakesNoneOfItsDetails)
+{
+    const QString detailsMissing = QStringLiteral("Please Enter the Details Properly.  ");
+    for (const Qt::Key closing : {Qt::Key_Return, Qt::Key_Down}) {
+        grid->clear();
+        grid->startLines();
+        typeLine(QStringLiteral("11111"), QStringLiteral("1"), QStringLiteral("500"), QStringLiteral("1"));
+        ASSERT_EQ(grid->cell(1, kName), QStringLiteral("Anna Joseph"));
+        clickCell(1, kPhone);
+        // Biju's number typed over Anna's line: nothing of Anna's may go with it.
+        type(QStringLiteral("9400022222"));
+        ui().reset();
+        key(closing);
+        EXPECT_EQ(grid->cell(1, kPhone), QStringLiteral("9400022222"));
+        for (int c : {kName, kCug, kAllowance, kSalDed, kEmp, kUnit, kCompany, kDept, kDesig})
+            EXPECT_EQ(grid->cell(1, c), QString()) << c;
+        EXPECT_EQ(grid->cell(1, kDeduct), QStringLiteral("No"));
+        ui().reset();
+        EXPECT_FALSE(grid->CheckLinesComplete());
+        EXPECT_EQ(ui().onlyMessage(), detailsMissing);
+        expectEditorOver(1, kPhone);
+    }
+    // The line's own number typed again keeps its details.
+    grid->clear();
+    grid->startLines();
+    typeLine(QStringLiteral("11111"), QStringLiteral("1"), QStringLiteral("500"), QStringLiteral("1"));
+    clickCell(1, kPhone);
+    type(QStringLiteral("9400011111"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid->cell(1, kName), QStringLiteral("Anna Joseph"));
+    EXPECT_EQ(grid->cell(1, kSalDed), QStringLiteral("200.00"));
+}
+
+TEST_F(BillLinesGridTest, BeforeASaveTypingIsEnteredAndOnlyWholeLinesPass)
+{
+    // An amount typed and not closed by Enter is entered, with its deduction.
+    grid->startLines();
+    pick(QStringLiteral("11111"));
+    key(Qt::Key_Return);
+    enter(QStringLiteral("880004"));
+    type(QStringLiteral("512.50"));
+    ui().reset();
+    EXPECT_TRUE(grid->CheckLinesComplete());
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(grid->cell(1, kAmount), QStringLiteral("512.50"));
+    EXPECT_EQ(grid->cell(1, kSalDed), QStringLiteral("212.50"));
+    EXPECT_EQ(grid->lines().size(), 1);
+
+    // A bill code Enter would refuse is kept in the editor, and nothing passes.
+    clickCell(1, kDeduct);  // a click right of the amount goes to the Bill No
+    type(QStringLiteral("ABC"));
+    EXPECT_FALSE(grid->CheckLinesComplete());
+    EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Please Enter the Details Properly.  "));
+    EXPECT_EQ(editor->text(), QStringLiteral("ABC"));
+    EXPECT_EQ(grid->cell(1, kBillNo), QStringLiteral("880004"));
+    type(QStringLiteral("880004"));
+    key(Qt::Key_Return);
+
+    // Another number chosen after the amount: its deduction is not worked
+    // out until Enter in the amount, so the line cannot go as it stands.
+    clickCell(1, kPhone);
+    pick(QStringLiteral("22222"));
+    ui().reset();
+    EXPECT_FALSE(grid->CheckLinesComplete());
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].text,
+              QStringLiteral("The salary deduction of line 1 is not yet worked out for its number: press Enter in "
+                             "its Bill Amt.   "));
+    expectEditorOver(1, kAmount);
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid->cell(1, kSalDed), QStringLiteral("0.00"));
+    ui().reset();
+    EXPECT_TRUE(grid->CheckLinesComplete());
+
+    // The same number chosen in a second line and left without Enter.
+    grid->startLines();
+    grid->curRow = 2;
+    grid->PlaceEditor();
+    pick(QStringLiteral("22222"));
+    clickCell(1, kAmount);
+    ui().reset();
+    EXPECT_FALSE(grid->CheckLinesComplete());
+    EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Same Contractor exists in row no: 1, Duplication not allowed.   "));
+    expectEditorOver(2, kPhone);
+    key(Qt::Key_Delete, Qt::ShiftModifier);
+
+    // A search that finds no number takes the line's number away, but not its
+    // code and amount: the line is not dropped without a word.
+    clickCell(1, kPhone);
+    pick(QStringLiteral("no such number"));
+    EXPECT_EQ(grid->cell(1, kPhone), QString());
+    EXPECT_EQ(grid->cell(1, kAmount), QStringLiteral("512.50"));
+    ui().reset();
+    EXPECT_FALSE(grid->CheckLinesComplete());
+    EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Please Enter the Details Properly.  "));
+    expectEditorOver(1, kPhone);
+}
+
 TEST_F(BillLinesGridTest, UpAndDownInTheNumber)
 {
     grid->startLines();

@@ -234,6 +234,55 @@ TEST(BillRows, ANumberStandingInAnotherRowIsFoundWhereverItStands)
     EXPECT_EQ(duplicateNumberText(3), QStringLiteral("Same Contractor exists in row no: 3, Duplication not allowed.   "));
 }
 
+TEST(BillRows, OnlyWholeLinesMayBeSaved)
+{
+    // A whole line: chosen number (subscriber), amount, the deduction its cells give.
+    const auto whole = [](const char* number, const char* amount, const char* deduct, const char* salDed) {
+        BillLine l = line(QString::fromLatin1(number), QString::fromLatin1(amount));
+        l.trans_sub_code = QStringLiteral("501");
+        l.trans_sal_cut = QString::fromLatin1(deduct);
+        l.trans_cug = QStringLiteral("200.00");
+        l.trans_allowance = QStringLiteral("100.00");
+        l.trans_deduct_amt = QString::fromLatin1(salDed);
+        return l;
+    };
+    const BillLine a = whole("9400011111", "500", "Yes", "200.00");
+    const BillLine b = whole("9400022222", "80.5", "No", "0.00");
+    BillLine typed = b;  // a number typed, not chosen
+    dropNumberDetails(typed);
+    BillLine codeOnly;  // its number gone (a pick list closed without a choice)
+    codeOnly.trans_bill_code = QStringLiteral("880004");
+    BillLine sortOnly;
+    sortOnly.trans_slno = QStringLiteral("3");
+    BillLine noAmount = b;
+    noAmount.trans_bill_amt = QStringLiteral("  ");
+    BillLine zero = whole("9400033333", "0", "Yes", "0.00");  // a zero bill is a bill
+    BillLine stale = a;  // another number's deduct flag, the amount not entered again
+    stale.trans_sal_cut = kDeductNo;
+    BillLine legacyOk = whole("9400044444", "250.00", "Yes", "0.00");
+
+    using K = LineFault::Kind;
+    struct Case {
+        const char* name;
+        QVector<BillLine> rows;
+        LineFault expected;
+    };
+    const Case cases[] = {
+        {"no rows", {}, {}},
+        {"whole lines, gaps and empty rows", {a, BillLine{}, b, zero, legacyOk, BillLine{}}, {}},
+        {"code without number", {a, codeOnly, b}, {K::DetailsMissing, 2, BillColumn::PhoneNo}},
+        {"sort without number", {a, BillLine{}, sortOnly}, {K::DetailsMissing, 3, BillColumn::PhoneNo}},
+        {"typed number", {a, typed}, {K::DetailsMissing, 2, BillColumn::PhoneNo}},
+        {"same number later", {a, b, whole(" 9400011111 ", "10", "No", "0.00")},
+         {K::Duplicate, 3, BillColumn::PhoneNo, 1}},
+        {"no amount", {a, noAmount}, {K::AmountMissing, 2, BillColumn::BillAmt}},
+        {"stale deduction", {b, stale}, {K::DeductionStale, 2, BillColumn::BillAmt}},
+        {"the first fault from the top", {stale, codeOnly}, {K::DeductionStale, 1, BillColumn::BillAmt}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(firstLineFault(c.rows), c.expected) << c.name;
+}
+
 TEST(BillRows, AClickPutsTheEditorOnAnEditableCellOfALineOrOnTheFirstEmptyLine)
 {
     const QVector<BillLine> twoLines{line("A"), line("B"), line(""), line("")};
