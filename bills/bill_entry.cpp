@@ -317,5 +317,13 @@ void frmTelephoneExp::finalise()
     setMode(EntryMode::Viewing);
 }
 
-void frmTelephoneExp::cancel() { setMode(EntryMode::Viewing); }
+void frmTelephoneExp::cancel()
+{
+    const bool editingStored = mode_ == EntryMode::Editing && stored_;
+    setMode(EntryMode::Viewing);
+    // An edit given up: the bill is shown as stored again, so that the screen
+    // (and what Finalise would lock) is what was saved.
+    if (editingStored)
+        LoadBill(LbSerialNo->text(), false);
+}
 

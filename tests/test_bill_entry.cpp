@@ -193,6 +193,24 @@ TEST_F(BillEntryTest, ShownEditedThenFinalised)
     EXPECT_EQ(lines(QStringLiteral("TLE0007")), 1);
     EXPECT_EQ(header(QStringLiteral("tel_bill_amt"), QStringLiteral("TLE0007")), QStringLiteral("300.00"));
 
+    // Edit given up with Cancel: the bill is shown as stored again, so that
+    // what Finalise locks is what is on the screen.
+    const QString remarks = s->TxRemarks->text();
+    QTest::keyClick(s, Qt::Key_F3);
+    ASSERT_EQ(s->mode(), EntryMode::Editing);
+    s->TxRemarks->setText(QStringLiteral("changed, then given up"));
+    s->Lines->curRow = 1;
+    s->Lines->curCol = 1;
+    s->Lines->PlaceEditor();
+    QTest::keyClick(s->Lines->TxMove, Qt::Key_Delete, Qt::ShiftModifier);
+    ASSERT_EQ(s->Lines->lines().size(), 0);
+    QTest::keyClick(s, Qt::Key_F8);
+    EXPECT_EQ(s->mode(), EntryMode::Viewing);
+    EXPECT_EQ(s->TxRemarks->text(), remarks);
+    EXPECT_EQ(s->Lines->lines().size(), 1);
+    EXPECT_EQ(s->TxGrandTotal->text(), QStringLiteral("300.00"));
+    EXPECT_EQ(lines(QStringLiteral("TLE0007")), 1);
+
     s->finalise();
     EXPECT_EQ(header(QStringLiteral("tel_finalise"), QStringLiteral("TLE0007")), QStringLiteral("1"));
     EXPECT_EQ(s->LbFinalise->text(), QStringLiteral("Finalised"));
