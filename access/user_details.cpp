@@ -151,8 +151,11 @@ void frmUserDetails::setMode(EntryMode mode)
     mode_ = mode;
     const bool entering = isEntering(mode);
     isEdit = mode == EntryMode::Editing;
-    for (QWidget* w : std::initializer_list<QWidget*>{TxUserName, TxUserGroup, TxPwd, CmCancel})
+    for (QWidget* w : std::initializer_list<QWidget*>{TxUserName, TxUserGroup, CmCancel})
         w->setEnabled(entering);
+    // A password is given to a new user only; an edit does not store one, so
+    // nothing typed there could be taken for a new password.
+    TxPwd->setEnabled(mode == EntryMode::Adding);
     CmEdit->setEnabled(!entering);
     CmClose->setEnabled(!entering);
     CmNew->setText(entering ? kSaveCaption : kNewCaption);

@@ -108,8 +108,16 @@ bool Screen::followEnterOrder(QWidget* target)
         if (target != step.from && !step.from->isAncestorOf(target))
             continue;
         if (!step.mayLeave || step.mayLeave()) {
-            if (step.to->isEnabled() && step.to->isVisible())
-                step.to->setFocus(Qt::TabFocusReason);
+            // A field that is off in this mode is passed over for the one
+            // its own step leads to.
+            QWidget* to = step.to;
+            for (std::size_t hops = 0; to && !(to->isEnabled() && to->isVisible()) && hops < enterOrder_.size(); ++hops) {
+                const auto next = std::find_if(enterOrder_.begin(), enterOrder_.end(),
+                                               [to](const EnterStep& s) { return s.from == to; });
+                to = next == enterOrder_.end() ? nullptr : next->to;
+            }
+            if (to && to->isEnabled() && to->isVisible())
+                to->setFocus(Qt::TabFocusReason);
         }
         return true;
     }

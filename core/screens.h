@@ -47,7 +47,8 @@ protected:
     // The boxes whose whole text is selected when they get the focus.
     void selectAllOnFocus(std::initializer_list<QLineEdit*> boxes);
     // The screen's Enter order; the base follows it for keys the screen's
-    // previewKey leaves alone. Enter on a button presses it.
+    // previewKey leaves alone, passing over a field that is disabled or
+    // hidden to the one after it. Enter on a button presses it.
     void setEnterOrder(std::vector<EnterStep> steps);
     // After enabled states changed: the focus goes to preferred when given
     // and enabled, else stays where it is if that is an enabled control of

@@ -77,8 +77,9 @@ StatementScreen::StatementScreen(const QString& title, const QString& what, cons
         setTabOrder(chain[i - 1], chain[i]);
 
     selectAllOnFocus({TxProviderCode, TxServiceTypeCode});
-    // A new provider code keeps the name beside it; a new service type code empties its name.
-    new CodeField(TxProviderCode, TxProviderName, CodeList::Provider, false, OnCodeChange::KeepName);
+    // A new code empties the name beside it: the statement is titled with the
+    // provider's name and read by its code, which must be the same provider's.
+    new CodeField(TxProviderCode, TxProviderName, CodeList::Provider, false);
     new CodeField(TxServiceTypeCode, TxServiceTypeName, CodeList::ServiceType, false);
 
     connect(CmShow, &QPushButton::clicked, this, guardedSlot([this] { showStatement(); }));

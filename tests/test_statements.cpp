@@ -203,6 +203,18 @@ TEST_F(StatementsTest, ShowChecksTheProviderThenTheServiceType)
     EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Please Select a Service.   "));
     EXPECT_EQ(ui().messages[0].icon, MessageIcon::Information);
     EXPECT_EQ(screen->lastRow, 4);
+
+    // Another provider's code typed over the chosen one: the name no longer
+    // fits it, so the statement is not shown under it.
+    auto* statement = choose<frmrptTelSalStatementfrm>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
+    statement->TxProviderCode->setFocus();
+    statement->TxProviderCode->selectAll();
+    QTest::keyClicks(statement->TxProviderCode, QStringLiteral("PSP9"));
+    EXPECT_EQ(statement->TxProviderName->text(), QString());
+    ui().reset();
+    QTest::mouseClick(statement->CmShow, Qt::LeftButton);
+    EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Please Select a Service Provider.   "));
+    EXPECT_EQ(statement->lastRow, 4);
 }
 
 TEST_F(StatementsTest, ANewMonthClearsTheStatementSoExportFindsNothing)

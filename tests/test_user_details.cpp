@@ -449,9 +449,10 @@ TEST_F(UserDetailsTest, ModesSetCaptionsEnabledStatesAndFocus)
         screen->setMode(c.mode);
         SCOPED_TRACE(c.caption);
         EXPECT_EQ(screen->CmNew->text(), QString::fromLatin1(c.caption));
-        for (QWidget* w : std::initializer_list<QWidget*>{screen->TxUserGroup, screen->TxUserName, screen->TxPwd,
-                                                          screen->CmCancel})
+        for (QWidget* w : std::initializer_list<QWidget*>{screen->TxUserGroup, screen->TxUserName, screen->CmCancel})
             EXPECT_EQ(w->isEnabled(), c.entering) << w->objectName().toStdString();
+        // The password is a new user's only: an edit does not store it.
+        EXPECT_EQ(screen->TxPwd->isEnabled(), c.mode == EntryMode::Adding);
         EXPECT_EQ(screen->CmEdit->isEnabled(), !c.entering);
         EXPECT_EQ(screen->CmClose->isEnabled(), !c.entering);
         EXPECT_TRUE(screen->CmNew->isEnabled());
@@ -603,6 +604,13 @@ TEST_F(UserDetailsTest, EnterMovesThroughTheFieldsAndThenSaves)
     EXPECT_EQ(column(26, QStringLiteral("user_name")), QStringLiteral("newbie"));
     EXPECT_EQ(passwords::verify(column(26, QStringLiteral("user_password")), QStringLiteral("pw")),
               passwords::Check::Right);
+
+    // In an edit the password box is off: Enter in the name goes on to Save.
+    QTest::keyClick(screen, Qt::Key_F3);
+    ASSERT_EQ(screen->mode(), EntryMode::Editing);
+    screen->TxUserName->setFocus();
+    QTest::keyClick(screen->TxUserName, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), screen->CmNew);
 }
 
 TEST_F(UserDetailsTest, GroupBoxSelectsItsTextOnFocus)
