@@ -408,7 +408,9 @@ void BillLinesGrid::enterCell()
         if (cell(curRow, col(BillColumn::Name)).isEmpty()) {
             // Typed rather than chosen with F1: the line has no subscriber.
             showCritical(kDetailsMissing);
-            setCell(curRow, col(BillColumn::BillNo), QStringLiteral("0.00"));
+            // A code typed earlier for the line stays.
+            if (cell(curRow, col(BillColumn::BillNo)).trimmed().isEmpty())
+                setCell(curRow, col(BillColumn::BillNo), QStringLiteral("0.00"));
             PlaceEditor();
             return;
         }

@@ -493,6 +493,9 @@ TEST_F(BillLinesGridTest, ANumberTypedOverAChosenOneTakesNoneOfItsDetails)
         for (int c : {kName, kCug, kAllowance, kSalDed, kEmp, kUnit, kCompany, kDept, kDesig})
             EXPECT_EQ(grid->cell(1, c), QString()) << c;
         EXPECT_EQ(grid->cell(1, kDeduct), QStringLiteral("No"));
+        // What the clerk typed for the line stays.
+        EXPECT_EQ(grid->cell(1, kBillNo), QStringLiteral("1"));
+        EXPECT_EQ(grid->cell(1, kAmount), QStringLiteral("500.00"));
         ui().reset();
         EXPECT_FALSE(grid->CheckLinesComplete());
         EXPECT_EQ(ui().onlyMessage(), detailsMissing);
