@@ -391,6 +391,23 @@ double keystrokeMs(frmTelephoneExp* screen, double& placeMs)
     return median(times);
 }
 
+// The check of every line that a save makes first, over the loaded bill.
+double lineCheckMs(frmTelephoneExp* screen)
+{
+    const QVector<BillLine> rows = screen->Lines->rows();
+    std::vector<double> times;
+    LineFault fault;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        fault = firstLineFault(rows);
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("lines checked before a save: %lld rows, %s\n", static_cast<long long>(rows.size()),
+                fault.kind == LineFault::Kind::None ? "every line whole" : "a line refused");
+    return median(times);
+}
+
 QString missingClientScript()
 {
     return QStringLiteral(
@@ -569,6 +586,7 @@ int main(int argc, char** argv)
     const double loadClient = clientMs(loadClientScript(billNo));
     double placeMs = 0;
     const double keyMs = keystrokeMs(entry, placeMs);
+    const double checkMs = lineCheckMs(entry);
     entry->closeScreen();
 
     int missing = 0;
@@ -584,6 +602,7 @@ int main(int argc, char** argv)
     report("LoadBill into the bill entry screen", loadMs, loadClient, "< 300 ms");
     report("keystroke in Bill Amt, 2,000-line bill", keyMs, 0, "< 10 ms");
     report("  editor placed on a line (rows numbered)", placeMs);
+    report("lines checked before a save, 2,000-line bill", checkMs);
     report("missing bills report, one month", missingMs, missingClient, "< 300 ms");
 
     const StatementTimes salary =

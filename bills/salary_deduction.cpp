@@ -1,5 +1,7 @@
 #include "bills/salary_deduction.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <limits>
 
@@ -169,6 +171,9 @@ void dropNumberDetails(BillLine& line)
 LineFault firstLineFault(const QVector<BillLine>& rows)
 {
     using Kind = LineFault::Kind;
+    // The first row of each number, so that a long bill is checked in one pass.
+    QHash<QString, int> firstRowOf;
+    firstRowOf.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const BillLine& line = rows[i];
         const int row = static_cast<int>(i) + 1;
@@ -181,9 +186,10 @@ LineFault firstLineFault(const QVector<BillLine>& rows)
         }
         if (line.trans_sub_code.trimmed().isEmpty())
             return {Kind::DetailsMissing, row, BillColumn::PhoneNo};
-        const int other = duplicateRow(rows, line.trans_tel_no, row);
-        if (other != 0 && other < row)
+        const int other = firstRowOf.value(line.trans_tel_no.trimmed().toUpper(), 0);
+        if (other != 0)
             return {Kind::Duplicate, row, BillColumn::PhoneNo, other};
+        firstRowOf.insert(line.trans_tel_no.trimmed().toUpper(), row);
         if (line.trans_bill_amt.trimmed().isEmpty())
             return {Kind::AmountMissing, row, BillColumn::BillAmt};
         if (lineDeduction(line) != cellCents(line.trans_deduct_amt))
