@@ -179,7 +179,7 @@ QVector<BillLine> newBillLines()
         line.trans_sal_cut = n % 2 ? kDeductNo : kDeductYes;
         line.trans_cug = QStringLiteral("50.00");
         line.trans_allowance = QStringLiteral("25.00");
-        line.trans_deduct_amt = n % 2 ? QStringLiteral("0.00") : QStringLiteral("%1.00").arg(125 + n % 900);
+        applyDeduction(line);  // as Enter in the amount works it out
         line.trans_sub_code = QString::number(n);
         line.trans_unit_code = n % 2 ? QStringLiteral("TVM") : QStringLiteral("KCH");
         line.trans_comp_code = QStringLiteral("QZ");
