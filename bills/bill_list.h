@@ -32,5 +32,4 @@ public:
     // How the list reaches the bill entry screen: a new bill, or the bill of
     // a number for viewing. Set by the main window, which knows the screens.
     static void setBillEntry(std::function<void()> startNew, std::function<void(const QString&)> show);
-
 };

@@ -186,10 +186,10 @@ LineFault firstLineFault(const QVector<BillLine>& rows)
         }
         if (line.trans_sub_code.trimmed().isEmpty())
             return {Kind::DetailsMissing, row, BillColumn::PhoneNo};
-        const int other = firstRowOf.value(line.trans_tel_no.trimmed().toUpper(), 0);
-        if (other != 0)
+        const QString number = line.trans_tel_no.trimmed().toUpper();
+        if (const int other = firstRowOf.value(number, 0); other != 0)
             return {Kind::Duplicate, row, BillColumn::PhoneNo, other};
-        firstRowOf.insert(line.trans_tel_no.trimmed().toUpper(), row);
+        firstRowOf.insert(number, row);
         if (line.trans_bill_amt.trimmed().isEmpty())
             return {Kind::AmountMissing, row, BillColumn::BillAmt};
         if (lineDeduction(line) != cellCents(line.trans_deduct_amt))
