@@ -83,11 +83,9 @@ void frmChangeCompany::logOn()
         Recordset rs = db().query(QStringLiteral("Select * from corvina.compaccess where user_id=? and comp_code=?"),
                                   {s.userId, s.compCode});
         if (!rs.eof()) {
-            platform().showMessage(MessageIcon::Warning,
-                                   QStringLiteral(" my_printf_error(ER_UNKNOWN_ERROR,") + kCrLf
-                                       + QStringLiteral("Some error text here, with the '%-.64s' parameter value") + kCrLf
-                                       + QStringLiteral("MYF(0), a_parameter);"),
-                                   programTitle());
+            // The user is told which company is barred, then the program ends.
+            showWarning(QStringLiteral("You are not allowed to work in ") + s.compName
+                        + QStringLiteral(". Please contact the system administrator.   "));
             endProgram();
             return;
         }

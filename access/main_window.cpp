@@ -1,5 +1,7 @@
 #include "access/main_window.h"
 
+#include <QCloseEvent>
+
 #include "access/change_password.h"
 #include "access/login.h"
 #include "access/user_details.h"
@@ -173,9 +175,15 @@ void frmMain::wireActions()
             screens::show<frmSwitch>();
     };
     auto checkOpenWindows = [this] { openWindowsCheck(); };
-    auto askExit = [] {
-        if (askYesNo(QStringLiteral("Are you sure you want to exit?"), session().compName, MessageIcon::Question))
+    // Every screen is closed first, each asking about its unsaved work; one
+    // that stays open keeps the program running.
+    auto exitAsking = [] {
+        if (screens::closeAllAsking())
             endProgram();
+    };
+    auto askExit = [exitAsking] {
+        if (askYesNo(QStringLiteral("Are you sure you want to exit?"), session().compName, MessageIcon::Question))
+            exitAsking();
     };
     const std::vector<std::pair<QAction*, std::function<void()>>> table = {
         {mnuPhoneType, [] { screens::show<frmPhoneTypeMaster>(); }},
@@ -194,7 +202,7 @@ void frmMain::wireActions()
              if (openWindowsCheck())
                  screens::show<frmFinancialYear>();
          }},
-        {mnuExit, [] { endProgram(); }},
+        {mnuExit, exitAsking},
         {toolButton(12), checkOpenWindows},
         {toolButton(13), checkOpenWindows},
         {toolButton(14), switchUnit},
@@ -235,6 +243,18 @@ bool frmMain::openWindowsCheck()
         return false;
     }
     return true;
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    bool may = true;
+    if (!platform().endRequested())
+        guarded([&] { may = screens::closeAllAsking(); });
+    if (!may) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void frmMain::setStatusText(const QString& text) { statusPanel1->setText(text); }

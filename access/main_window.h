@@ -3,6 +3,7 @@
 #include <QVector>
 
 class QAction;
+class QCloseEvent;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -64,6 +65,11 @@ public:
 private:
     void wireActions();
     QVector<QAction*> toolButtons_;
+
+protected:
+    // The window's own close button ends the program as Exit does: every
+    // screen is asked first.
+    void closeEvent(QCloseEvent* event) override;
 };
 
 // Tells the screen registry how to open the screens that core hands over to.

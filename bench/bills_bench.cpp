@@ -294,6 +294,8 @@ SaveResult updateBill(const QString& billNo)
         result.sent = readCounters() - before - cost;
         if (saved != bill_store::UpdateResult::Saved)
             std::printf("update not saved: %d\n", static_cast<int>(saved));
+        else
+            ++header.row_version;  // as the screen remembers the version it saved
     }
     result.ms = median(times);
 

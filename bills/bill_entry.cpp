@@ -25,6 +25,7 @@ const QString kSameEntry = QStringLiteral("The Same Entry Already Exists.   ");
 const QString kBillNotShown = QStringLiteral("There is no bill of this number in this unit and company.   ");
 const QString kFinalisedMeanwhile =
     QStringLiteral("The bill was finalised meanwhile and can no longer be changed; it was not saved.   ");
+const QString kBill = QStringLiteral("bill");
 }  // namespace
 
 frmTelephoneExp::frmTelephoneExp()
@@ -134,6 +135,7 @@ frmTelephoneExp::frmTelephoneExp()
 
 void frmTelephoneExp::setMode(EntryMode mode)
 {
+    const bool began = ::isEntering(mode) && !::isEntering(mode_);
     mode_ = mode;
     isEdit = mode == EntryMode::Editing;
     const bool entering = ::isEntering(mode);
@@ -151,6 +153,28 @@ void frmTelephoneExp::setMode(EntryMode mode)
     CmNew->setText(entering ? kSaveCaption : kNewCaption);
     LbFinalise->setText(finalised_ ? kFinalised : QString());
     settleFocus(entering ? static_cast<QWidget*>(TxProviderCode) : CmNew);
+    if (began)
+        markEntryClean();
+}
+
+QString frmTelephoneExp::entrySnapshot() const
+{
+    QString picture = Screen::entrySnapshot();
+    for (BillLine line : Lines->rows()) {
+        for (int c = 1; c < kBillColumnCount; ++c)
+            if (const QString* cell = billCell(line, static_cast<BillColumn>(c)))
+                picture += *cell + QChar(0x1f);
+        picture += QChar(0x1e);
+    }
+    return picture;
+}
+
+void frmTelephoneExp::escapePressed()
+{
+    if (isEntering())
+        cancel();
+    else
+        closeScreen();
 }
 
 void frmTelephoneExp::ClearBill()
@@ -190,6 +214,7 @@ bool frmTelephoneExp::LoadBill(const QString& billNo, bool report)
     TxGrandTotal->setText(h.tel_bill_amt);
     stored_ = true;
     finalised_ = h.tel_finalise;
+    version_ = h.row_version;
     setMode(mode_);
     return true;
 }
@@ -204,6 +229,7 @@ BillHeader headerOf(const frmTelephoneExp& s)
     h.tel_entry_date = s.DtEntryDate->date();
     h.tel_remarks = s.TxRemarks->text().trimmed();
     h.tel_bill_amt = s.TxGrandTotal->text();
+    h.row_version = s.storedVersion();
     return h;
 }
 }  // namespace
@@ -227,21 +253,28 @@ bool frmTelephoneExp::SaveNewBill()
         showInfo(savedUnderText(result.billNo));
     }
     stored_ = true;
+    version_ = 0;
     return true;
 }
 
 bool frmTelephoneExp::UpdateBill()
 {
     bill_store::UpdateResult result;
+    ChangeStamp changedBy;
     try {
-        result = bill_store::updateBill(headerOf(*this), Lines->lines());
+        result = bill_store::updateBill(headerOf(*this), Lines->lines(), &changedBy);
     } catch (const DbError& e) {
         showDbError(e);
         return false;
     }
     switch (result) {
     case bill_store::UpdateResult::Saved:
+        ++version_;
         return true;
+    case bill_store::UpdateResult::Changed:
+        // Nothing was written and the clerk's input stays on the screen.
+        showInfo(changedElsewhereText(kBill, changedBy, keptOnScreenText(kBill)));
+        return false;
     case bill_store::UpdateResult::Missing:
         showInfo(kNotSaved);
         return false;
@@ -300,6 +333,10 @@ void frmTelephoneExp::edit()
     // A number without a stored bill, or a finalised bill, cannot be edited.
     if (!stored_ || finalised_)
         return;
+    // The edit starts from the bill as stored now, which another workstation
+    // may have changed since it was shown.
+    if (!LoadBill(LbSerialNo->text()) || finalised_)
+        return;
     setMode(EntryMode::Editing);
 }
 
@@ -309,16 +346,35 @@ void frmTelephoneExp::finalise()
         return;
     if (isEntering() || !stored_ || finalised_)
         return;
-    if (!bill_store::finaliseBill(LbSerialNo->text().trimmed())) {
+    const QString billNo = LbSerialNo->text().trimmed();
+    if (!askYesNoDefaultNo(QStringLiteral("Finalise ") + billNo
+                           + QStringLiteral("? A finalised bill can no longer be changed.")))
+        return;
+    ChangeStamp changedBy;
+    switch (bill_store::finaliseBill(billNo, version_, &changedBy)) {
+    case bill_store::UpdateResult::Saved:
+        ++version_;
+        finalised_ = true;
+        setMode(EntryMode::Viewing);
+        return;
+    case bill_store::UpdateResult::Missing:
         showInfo(kBillNotShown);
         return;
+    case bill_store::UpdateResult::Finalised:
+    case bill_store::UpdateResult::Changed:
+        // What the clerk saw is not what is stored: the stored bill is shown
+        // and nothing is finalised unseen.
+        showInfo(changedElsewhereText(kBill, changedBy,
+                                      QStringLiteral("It was not finalised; the stored bill is shown now.")));
+        LoadBill(billNo, false);
+        return;
     }
-    finalised_ = true;
-    setMode(EntryMode::Viewing);
 }
 
 void frmTelephoneExp::cancel()
 {
+    if (!mayDiscardEntry())
+        return;
     const bool editingStored = mode_ == EntryMode::Editing && stored_;
     setMode(EntryMode::Viewing);
     // An edit given up: the bill is shown as stored again, so that the screen

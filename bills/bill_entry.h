@@ -48,6 +48,14 @@ public:
     // The shown number has a stored bill (loaded or saved).
     bool hasStoredBill() const { return stored_; }
     bool isFinalised() const { return finalised_; }
+    // The version of the stored bill as it is shown.
+    int storedVersion() const { return version_; }
+
+protected:
+    QString discardQuestion() const override { return QStringLiteral("Discard the bill being entered?"); }
+    bool isEnteringRecord() const override { return isEntering(); }
+    QString entrySnapshot() const override;
+    void escapePressed() override;
 
 private:
     void ClearBill();
@@ -57,4 +65,5 @@ private:
     EntryMode mode_ = EntryMode::Viewing;
     bool stored_ = false;
     bool finalised_ = false;
+    int version_ = 0;  // of the stored bill as shown
 };

@@ -53,7 +53,7 @@ frmTelephoneExpenseList::frmTelephoneExpenseList()
     FbTelephone->setMinimumSize(760, 300);
 
     setFunctionKeys({
-        {Qt::Key_F5, [this] { FillBillList(); }},
+        {Qt::Key_F5, [this] { fillList(); }},
         {Qt::Key_F2, [this] { newBill(); }},
         {Qt::Key_F11, [this] { exportList(); }},
         {Qt::Key_F9, [this] { closeScreen(); }},
@@ -79,7 +79,8 @@ frmTelephoneExpenseList::frmTelephoneExpenseList()
         FbTelephone->setText(1, h.column, QString::fromLatin1(h.text));
     }
     FbTelephone->setRowStyle(1, BillNoColumn, RemarksColumn, sheetstyles::heading(8, QStringLiteral("Arial")));
-    guarded([this] { FillBillList(); });
+    setListFill([this] { FillBillList(); });
+    fillList();
 }
 
 void frmTelephoneExpenseList::FillBillList()

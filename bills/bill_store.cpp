@@ -54,8 +54,8 @@ QString updateHeaderSql()
 {
     return QStringLiteral("Update ") + yearTable("acc_tel_exp")
         + QStringLiteral(" Set tel_prov_code=?,tel_entry_date=?,tel_bill_month=?,tel_remarks=?,tel_bill_amt=?, "
-                         "modified_by=?,modified_date=?,modified_time=? Where  tel_bill_no=? and unit_code=? and "
-                         "comp_code=? and tel_finalise<>1");
+                         "modified_by=?,modified_date=?,modified_time=?,row_version=row_version+1 Where  tel_bill_no=? "
+                         "and unit_code=? and comp_code=? and tel_finalise<>1 and row_version=?");
 }
 
 QString deleteLinesSql()
@@ -75,7 +75,29 @@ constexpr int kLineColumns = 16;
 
 QString finaliseSql()
 {
-    return QStringLiteral("Update ") + yearTable("acc_tel_exp") + QStringLiteral(" set tel_finalise=1 where tel_bill_no=?");
+    return QStringLiteral("Update ") + yearTable("acc_tel_exp")
+        + QStringLiteral(" set tel_finalise=1,modified_by=?,modified_date=?,modified_time=?,row_version=row_version+1 "
+                         "where tel_bill_no=? and unit_code=? and comp_code=? and tel_finalise<>1 and row_version=?");
+}
+
+// Why an update or finalise found no row: the bill is gone, finalised, or of
+// another version.
+UpdateResult whyNotWritten(const QString& billNo, ChangeStamp* changedBy)
+{
+    const auto& s = session();
+    Recordset rs = db().query(QStringLiteral("Select tel_finalise from ") + yearTable("acc_tel_exp")
+                                  + QStringLiteral(" Where tel_bill_no=? and unit_code=? and comp_code=?"),
+                              {billNo, s.unitCode, s.compCode});
+    if (rs.eof())
+        return UpdateResult::Missing;
+    if (rs.integer(0) == 1)
+        return UpdateResult::Finalised;
+    rs.close();
+    if (changedBy)
+        *changedBy = readChangeStamp(yearTable("acc_tel_exp"), QStringLiteral("t.tel_bill_no=? and t.unit_code=? and "
+                                                                             "t.comp_code=?"),
+                                     {billNo, s.unitCode, s.compCode});
+    return UpdateResult::Changed;
 }
 
 QVariant dateValue(const QDate& date) { return date.isValid() ? QVariant(date) : QVariant(); }
@@ -129,6 +151,7 @@ std::optional<StoredBill> loadBill(const QString& billNo)
         h.tel_remarks = rs.text(QStringLiteral("tel_remarks"));
         h.tel_bill_amt = cellAmountText(rs.text(QStringLiteral("tel_bill_amt")));
         h.tel_finalise = rs.integer(QStringLiteral("tel_finalise")) == 1;
+        h.row_version = static_cast<int>(rs.integer(QStringLiteral("row_version")));
     }
     Recordset rs = db().query(selectLinesSql(), {billNo, s.unitCode, s.compCode});
     if (rs.eof())
@@ -180,53 +203,67 @@ InsertResult insertBill(const BillHeader& header, const QVector<BillLine>& rows)
     const QString database = checkedName(s.finYearDbName);
     const QString series = billSeries(s.compCode, s.unitCode);
     const QDateTime now = QDateTime::currentDateTime();
-    Transaction transaction(db());
-    // The bill number is the key of the whole table, and an event's number is
-    // never a bill's of the event's company and unit.
-    const QString billNo = ClaimCode(database, series, shown, [](const QString& candidate) {
-        return exists(QStringLiteral("Select 1 from ") + yearTable("acc_tel_exp") + QStringLiteral(" Where tel_bill_no=?"),
-                      {candidate})
-            || isEventNumber(candidate);
+    runTransaction(db(), [&] {
+        // The bill number is the key of the whole table, and an event's number
+        // is never a bill's of the event's company and unit.
+        result.billNo = ClaimCode(database, series, shown, [](const QString& candidate) {
+            return exists(QStringLiteral("Select 1 from ") + yearTable("acc_tel_exp")
+                              + QStringLiteral(" Where tel_bill_no=?"),
+                          {candidate})
+                || isEventNumber(candidate);
+        });
+        db().execute(insertHeaderSql(),
+                     {s.unitCode, s.compCode, header.tel_prov_code.trimmed(), result.billNo,
+                      dateValue(header.tel_entry_date), dateValue(header.tel_bill_month), header.tel_remarks.trimmed(),
+                      amountParam(header.tel_bill_amt), sessionUserNumber(), dates::auditDate(now.date()),
+                      dates::auditTime(now.time())});
+        AdvanceSeries(database, series, result.billNo);
+        insertLines(result.billNo, rows);
     });
-    db().execute(insertHeaderSql(),
-                 {s.unitCode, s.compCode, header.tel_prov_code.trimmed(), billNo, dateValue(header.tel_entry_date),
-                  dateValue(header.tel_bill_month), header.tel_remarks.trimmed(), amountParam(header.tel_bill_amt),
-                  sessionUserNumber(), dates::auditDate(now.date()), dates::auditTime(now.time())});
-    AdvanceSeries(database, series, billNo);
-    insertLines(billNo, rows);
-    transaction.commit();
-    result.billNo = billNo;
     return result;
 }
 
-UpdateResult updateBill(const BillHeader& header, const QVector<BillLine>& rows)
+UpdateResult updateBill(const BillHeader& header, const QVector<BillLine>& rows, ChangeStamp* changedBy)
 {
     const auto& s = session();
     const QString billNo = header.tel_bill_no.trimmed();
     const QDateTime now = QDateTime::currentDateTime();
-    Transaction transaction(db());
-    // The connection counts matched rows, so an unchanged header still counts.
-    const long long changed =
-        db().execute(updateHeaderSql(),
-                     {header.tel_prov_code.trimmed(), dateValue(header.tel_entry_date), dateValue(header.tel_bill_month),
-                      header.tel_remarks.trimmed(), amountParam(header.tel_bill_amt), sessionUserNumber(),
-                      dates::auditDate(now.date()), dates::auditTime(now.time()), billNo, s.unitCode, s.compCode});
-    if (changed <= 0) {
-        // Nothing was written; the transaction rolls back on leaving.
-        Recordset rs = db().query(QStringLiteral("Select tel_finalise from ") + yearTable("acc_tel_exp")
-                                      + QStringLiteral(" Where tel_bill_no=? and unit_code=? and comp_code=?"),
-                                  {billNo, s.unitCode, s.compCode});
-        return !rs.eof() && rs.integer(0) == 1 ? UpdateResult::Finalised : UpdateResult::Missing;
-    }
-    db().execute(deleteLinesSql(), {billNo, s.unitCode, s.compCode});
-    insertLines(billNo, rows);
-    transaction.commit();
-    return UpdateResult::Saved;
+    UpdateResult result = UpdateResult::Saved;
+    runTransaction(db(), [&] {
+        result = UpdateResult::Saved;
+        // The version is raised by every update, so a written header always
+        // counts as changed.
+        const long long changed = db().execute(
+            updateHeaderSql(),
+            {header.tel_prov_code.trimmed(), dateValue(header.tel_entry_date), dateValue(header.tel_bill_month),
+             header.tel_remarks.trimmed(), amountParam(header.tel_bill_amt), sessionUserNumber(),
+             dates::auditDate(now.date()), dates::auditTime(now.time()), billNo, s.unitCode, s.compCode,
+             header.row_version});
+        if (changed <= 0) {
+            // Nothing was written: the empty transaction commits nothing.
+            result = whyNotWritten(billNo, changedBy);
+            return;
+        }
+        db().execute(deleteLinesSql(), {billNo, s.unitCode, s.compCode});
+        insertLines(billNo, rows);
+    });
+    return result;
 }
 
-bool finaliseBill(const QString& billNo)
+UpdateResult finaliseBill(const QString& billNo, int version, ChangeStamp* changedBy)
 {
-    return db().execute(finaliseSql(), {billNo.trimmed()}) > 0;
+    const auto& s = session();
+    const QString number = billNo.trimmed();
+    const QDateTime now = QDateTime::currentDateTime();
+    UpdateResult result = UpdateResult::Saved;
+    runTransaction(db(), [&] {
+        result = UpdateResult::Saved;
+        if (db().execute(finaliseSql(), {sessionUserNumber(), dates::auditDate(now.date()), dates::auditTime(now.time()),
+                                         number, s.unitCode, s.compCode, version})
+            <= 0)
+            result = whyNotWritten(number, changedBy);
+    });
+    return result;
 }
 
 }  // namespace bill_store

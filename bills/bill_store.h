@@ -5,6 +5,7 @@
 // call gives its result, and a database error comes out as DbError after
 // everything the call began is rolled back.
 #include "bills/bill_lines.h"
+#include "core/record_version.h"
 
 #include <QDate>
 #include <QString>
@@ -20,6 +21,7 @@ struct BillHeader {
     QString tel_remarks;
     QString tel_bill_amt;    // "0.00" on load; on save the numeric value of the text
     bool tel_finalise = false;  // read on load only; set by finaliseBill
+    int row_version = 0;        // as loaded: an update is written only while it still stands
 
     bool operator==(const BillHeader&) const = default;
 };
@@ -48,19 +50,25 @@ struct InsertResult {
 // Saves a new bill in one transaction: the header, the series advanced past
 // its number, and the lines (every row of `rows` that holds a number, a few
 // hundred to a statement). The number is header.tel_bill_no, claimed under
-// the series lock. A database error rolls all of it back and is thrown.
+// the series lock (again in each try, when the server asks for the
+// transaction to be run again). A database error rolls all of it back and is
+// thrown. The new bill's version is 0.
 InsertResult insertBill(const BillHeader& header, const QVector<BillLine>& rows);
 
 enum class UpdateResult {
-    Saved,
+    Saved,      // written; the bill's version is now header.row_version + 1
     Missing,    // no bill of that number in the unit and company: nothing written
     Finalised,  // finalised meanwhile: nothing written
+    Changed,    // saved by another workstation since it was loaded: nothing written
 };
 // Rewrites the header and replaces all the bill's lines with those of `rows`,
-// in one transaction. Lines are never written without their header.
-UpdateResult updateBill(const BillHeader& header, const QVector<BillLine>& rows);
+// in one transaction, only while the stored version is header.row_version.
+// Lines are never written without their header. For Changed, changedBy (when
+// given) tells who saved it and when.
+UpdateResult updateBill(const BillHeader& header, const QVector<BillLine>& rows, ChangeStamp* changedBy = nullptr);
 
-// Marks the bill finalised; false when no bill of that number exists.
-bool finaliseBill(const QString& billNo);
+// Marks the bill finalised, only while its stored version is `version` (the
+// one the clerk sees); Saved when it was finalised.
+UpdateResult finaliseBill(const QString& billNo, int version, ChangeStamp* changedBy = nullptr);
 
 }  // namespace bill_store

@@ -5,7 +5,9 @@
 #include <sqlucode.h>
 
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 #include <QStringDecoder>
 #include <algorithm>
 #include <string>
@@ -32,6 +34,7 @@ struct Link {
     bool lost = false;                   // the server is gone; reopened on the next use
     bool inTransaction = false;
     unsigned long long transaction = 0;  // serial of the open transaction
+    int transactionStatements = 0;       // statements of it that the server carried out
     std::vector<std::shared_ptr<Prepared>> cache;
     unsigned long long uses = 0;
 };
@@ -85,7 +88,16 @@ bool meansLostConnection(const QString& state, int native)
 
 struct Diagnosis {
     QString text;
+    QString state;   // of the first record
+    int native = 0;
     bool lost = false;
+
+    DbError error(bool nothingSent = false) const
+    {
+        DbError e(text, state, native, lost);
+        e.setNothingSent(nothingSent);
+        return e;
+    }
 };
 
 Diagnosis diagnose(SQLSMALLINT type, SQLHANDLE handle)
@@ -103,7 +115,12 @@ Diagnosis diagnose(SQLSMALLINT type, SQLHANDLE handle)
             break;
         length = std::min<SQLSMALLINT>(length, static_cast<SQLSMALLINT>(std::size(text) - 1));
         parts << QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
-        if (meansLostConnection(QString::fromUtf16(reinterpret_cast<const char16_t*>(state), 5), native))
+        const QString stateText = QString::fromUtf16(reinterpret_cast<const char16_t*>(state), 5);
+        if (i == 1) {
+            result.state = stateText;
+            result.native = native;
+        }
+        if (meansLostConnection(stateText, native))
             result.lost = true;
     }
     result.text = parts.isEmpty() ? QStringLiteral("The database call failed.") : parts.join('\n');
@@ -187,10 +204,13 @@ std::shared_ptr<Link> connectLink(const QString& connectionString, int loginTime
     SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, wptr(text), static_cast<SQLSMALLINT>(text.size()), out,
                                      static_cast<SQLSMALLINT>(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
-        QString message = diagnose(SQL_HANDLE_DBC, dbc).text;
+        const Diagnosis d = diagnose(SQL_HANDLE_DBC, dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         SQLFreeHandle(SQL_HANDLE_ENV, env);
-        throw DbError(message);
+        // Not reaching the server at all counts as a lost connection.
+        DbError e(d.text, d.state, d.native, d.lost || d.native == 2002 || d.native == 2003 || d.native == 2005);
+        e.setNothingSent(true);
+        throw e;
     }
     auto link = std::make_shared<Link>();
     link->env = env;
@@ -336,12 +356,15 @@ Link& Connection::live()
 void Connection::fail(short handleType, void* handle)
 {
     const Diagnosis d = diagnose(handleType, handle);
+    // A transaction whose first statement met a dead connection sent nothing
+    // of its own: it can run again whole.
+    const bool nothingSent = d.lost && link_ && link_->inTransaction && link_->transactionStatements == 0;
     if (d.lost && link_) {
         // The server has rolled back whatever was open; the next statement opens again.
         link_->lost = true;
         link_->inTransaction = false;
     }
-    throw DbError(d.text);
+    throw d.error(nothingSent);
 }
 
 Connection::Lease Connection::statement(const QString& sql, bool prepareNow)
@@ -428,11 +451,45 @@ std::shared_ptr<ParamBuffers> executeStatement(SQLHSTMT stmt, bool isPrepared, c
 }
 }  // namespace
 
+namespace {
+// Statements that only read (or set the session up) can run again after the
+// connection was lost without doing anything twice.
+bool onlyReads(const QString& sql)
+{
+    static const QRegularExpression reading(QStringLiteral("^\\s*(select|show|use|set|do)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return reading.match(sql).hasMatch() && !sql.contains(QLatin1String("for update"), Qt::CaseInsensitive);
+}
+}  // namespace
+
+void Connection::noteCarriedOut()
+{
+    if (link_ && link_->inTransaction)
+        ++link_->transactionStatements;
+}
+
 long long Connection::run(const QString& sql, const Params& params, bool prepareNow)
+{
+    // Outside a transaction, a read that met a lost connection is run once
+    // more on a new one: the clerk never sees the first action after a
+    // server restart fail.
+    if (!inTransaction() && onlyReads(sql)) {
+        try {
+            return runOnce(sql, params, prepareNow);
+        } catch (const DbError& e) {
+            if (!e.connectionLost() || connectionString_.isEmpty())
+                throw;
+        }
+    }
+    return runOnce(sql, params, prepareNow);
+}
+
+long long Connection::runOnce(const QString& sql, const Params& params, bool prepareNow)
 {
     Lease lease = statement(sql, prepareNow);
     SQLHSTMT stmt = lease.stmt;
     auto buffers = executeStatement(stmt, lease.isPrepared, sql, params, [&] { fail(SQL_HANDLE_STMT, stmt); });
+    noteCarriedOut();
     SQLLEN count = -1;
     SQLRowCount(stmt, &count);
     SQLSMALLINT resultColumns = 0;
@@ -445,9 +502,23 @@ long long Connection::execute(const QString& sql, const Params& params) { return
 
 Recordset Connection::query(const QString& sql, const Params& params)
 {
+    if (!inTransaction()) {
+        try {
+            return queryOnce(sql, params);
+        } catch (const DbError& e) {
+            if (!e.connectionLost() || connectionString_.isEmpty())
+                throw;
+        }
+    }
+    return queryOnce(sql, params);
+}
+
+Recordset Connection::queryOnce(const QString& sql, const Params& params)
+{
     Lease lease = statement(sql, false);
     SQLHSTMT stmt = lease.stmt;
     auto buffers = executeStatement(stmt, lease.isPrepared, sql, params, [&] { fail(SQL_HANDLE_STMT, stmt); });
+    noteCarriedOut();
     Recordset rs;
     rs.stmt_ = std::exchange(lease.stmt, nullptr);
     rs.link_ = lease.link;
@@ -513,9 +584,15 @@ void Connection::begin()
     if (l.inTransaction)
         throw DbError(QStringLiteral("A transaction is already open on this connection: it has to be committed or "
                                      "rolled back before another one begins."));
-    if (!SQL_SUCCEEDED(SQLSetConnectAttr(l.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
-        fail(SQL_HANDLE_DBC, l.dbc);
+    if (!SQL_SUCCEEDED(SQLSetConnectAttr(l.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0))) {
+        const Diagnosis d = diagnose(SQL_HANDLE_DBC, l.dbc);
+        if (d.lost)
+            l.lost = true;
+        // Nothing of the transaction was sent yet.
+        throw d.error(d.lost);
+    }
     l.inTransaction = true;
+    l.transactionStatements = 0;
     l.transaction = ++transactionSerial_;
 }
 
@@ -549,7 +626,7 @@ void Connection::commit()
         } else {
             rollback();
         }
-        throw DbError(d.text);
+        throw d.error();
     }
     l.inTransaction = false;
     restoreAutocommit(l);
@@ -730,7 +807,7 @@ void Recordset::failOnStatement()
         link_->inTransaction = false;
     }
     close();
-    throw DbError(d.text);
+    throw d.error();
 }
 
 void Recordset::fetchBlock()
@@ -988,8 +1065,45 @@ void Transaction::commit()
     done_ = true;
     if (!connection_.ownsTransaction(serial_))
         throw DbError(QStringLiteral("The transaction ended before it was committed: the connection to the database "
-                                     "server was lost, and nothing of it was saved."));
+                                     "server was lost, and nothing of it was saved."),
+                      QStringLiteral("08S01"), 2013, true);
     connection_.commit();
+}
+
+namespace {
+constexpr int kDeadlock = 1213;        // also a cluster's refused commit (certification failure)
+constexpr int kRefusedCommit = 1180;   // "Got error ... during COMMIT"
+constexpr int kMostTries = 5;
+}  // namespace
+
+bool isRetryable(const DbError& error, int attempt)
+{
+    if (error.connectionLost())
+        return error.nothingSent() && attempt < 2;
+    const bool conflict = error.nativeCode() == kDeadlock || error.nativeCode() == kRefusedCommit
+        || error.sqlState() == QLatin1String("40001");
+    return conflict && attempt < kMostTries;
+}
+
+void runTransaction(Connection& connection, const std::function<void()>& body)
+{
+    for (int attempt = 1;; ++attempt) {
+        bool lost = false;
+        try {
+            Transaction transaction(connection);
+            body();
+            transaction.commit();
+            return;
+        } catch (const DbError& e) {
+            if (!isRetryable(e, attempt))
+                throw;
+            lost = e.connectionLost();
+        }
+        // Two workstations that met wait a short time of their own each, so
+        // that they do not meet again at once; a new connection needs no wait.
+        if (!lost)
+            QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(10, 101)));
+    }
 }
 
 bool isPlainName(const QString& name)

@@ -12,15 +12,36 @@
 #include <stdexcept>
 #include <vector>
 
-// A failed database call; message() is the driver's own description.
+// A failed database call: message() is the driver's own description, with the
+// SQLSTATE and the server's (or client library's) error number beside it, so
+// that the program can say in its own words what happened. Errors the program
+// raises itself carry neither.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit DbError(const QString& message, const QString& sqlState = {}, int nativeCode = 0,
+                     bool connectionLost = false)
+        : std::runtime_error(message.toStdString()), message_(message), sqlState_(sqlState),
+          nativeCode_(nativeCode), connectionLost_(connectionLost)
+    {
+    }
     const QString& message() const { return message_; }
+    const QString& sqlState() const { return sqlState_; }
+    int nativeCode() const { return nativeCode_; }
+    // The connection was gone: the server rolled back whatever was open.
+    bool connectionLost() const { return connectionLost_; }
+    // Nothing of the statement or transaction reached the server (the
+    // connection was dead before it was sent), so it can run again whole.
+    bool nothingSent() const { return nothingSent_; }
+    void setNothingSent(bool value) { nothingSent_ = value; }
+    // Came from the server or the driver (rather than from the program).
+    bool fromDriver() const { return !sqlState_.isEmpty() || nativeCode_ != 0; }
 
 private:
     QString message_;
+    QString sqlState_;
+    int nativeCode_ = 0;
+    bool connectionLost_ = false;
+    bool nothingSent_ = false;
 };
 
 using Params = QVariantList;
@@ -36,9 +57,10 @@ struct Prepared;
 // One connection to the server. Outside a transaction every statement commits
 // on its own. A connection that the server dropped (restart, kill, idle
 // time-out) is opened again with the same connection string on the next
-// statement; the statement that met the loss fails with the driver's text and
-// is not repeated. Inside a transaction nothing is repeated: the transaction
-// counts as rolled back and the error is thrown.
+// statement; a read (and only a read) that met the loss outside a transaction
+// is run once more at once on the new connection. Inside a transaction nothing
+// is repeated here: the transaction counts as rolled back and the error is
+// thrown; runTransaction() decides whether the whole of it can run again.
 class Connection {
 public:
     Connection();
@@ -88,6 +110,9 @@ private:
     dbdetail::Link& live();                 // the open link, reopened when lost
     Lease statement(const QString& sql, bool prepareNow);
     long long run(const QString& sql, const Params& params, bool prepareNow);
+    long long runOnce(const QString& sql, const Params& params, bool prepareNow);
+    Recordset queryOnce(const QString& sql, const Params& params);
+    void noteCarriedOut();
     void dropLink();
     void reopen();
     bool ownsTransaction(unsigned long long serial) const;
@@ -166,6 +191,16 @@ private:
     unsigned long resumeAt_ = 0;                    // 1-based row to fetch next after reading overflow
     std::shared_ptr<void> keepAlive_;               // parameter buffers live as long as the result
 };
+
+// Runs body as one transaction, committed when it returns. When the server
+// answers that it could not carry it out this time (a deadlock, a commit
+// refused by a cluster's certification) or the connection was found dead
+// before anything of it was sent, the transaction is run again from its start
+// on a fresh connection: body must claim everything it needs (codes, locks)
+// inside itself. Any other error, or the last failed try, is thrown.
+void runTransaction(Connection& connection, const std::function<void()>& body);
+// True for errors after which the same transaction may simply be tried again.
+bool isRetryable(const DbError& error, int attempt);
 
 // Rolls back unless committed.
 class Transaction {

@@ -43,9 +43,7 @@ bool saveInTransaction(Connection& connection, const std::function<void()>& stat
                        const std::function<QString(const DbError&)>& describe)
 {
     try {
-        Transaction t(connection);
-        statements();
-        t.commit();
+        runTransaction(connection, statements);
     } catch (const DbError& e) {
         const QString text = describe ? describe(e) : QString();
         if (text.isEmpty())

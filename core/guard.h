@@ -24,8 +24,9 @@ void reportUnhandled(const std::exception_ptr& error) noexcept;
 
 class DbError;
 
-// Runs statements in one transaction: committed when they all worked; on a
-// database error rolled back, the error's own text shown (or the text that
-// describe gives for it, when it gives one), and false.
+// Runs statements in one transaction: committed when they all worked; run
+// again from the start when the server asks for it (runTransaction); on a
+// database error rolled back, the error shown in the program's words (or the
+// text that describe gives for it, when it gives one), and false.
 bool saveInTransaction(Connection& connection, const std::function<void()>& statements,
                        const std::function<QString(const DbError&)>& describe = {});

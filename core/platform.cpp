@@ -24,15 +24,19 @@ QMessageBox::Icon toQt(MessageIcon icon)
 
 class DesktopPlatform : public Platform {
 public:
-    void showMessage(MessageIcon icon, const QString& text, const QString& caption) override
+    void showMessage(MessageIcon icon, const QString& text, const QString& caption, const QString& details) override
     {
         QMessageBox box(toQt(icon), caption, text, QMessageBox::Ok, QApplication::activeWindow());
+        if (!details.isEmpty())
+            box.setDetailedText(details);
         box.exec();
     }
 
-    bool askYesNo(const QString& text, const QString& caption, MessageIcon icon) override
+    bool askYesNo(const QString& text, const QString& caption, MessageIcon icon, bool defaultNo) override
     {
         QMessageBox box(toQt(icon), caption, text, QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+        box.setDefaultButton(defaultNo ? QMessageBox::No : QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes;
     }
 

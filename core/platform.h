@@ -12,9 +12,12 @@ enum class MessageIcon { Information, Critical, Warning, Question };
 class Platform {
 public:
     virtual ~Platform() = default;
-    virtual void showMessage(MessageIcon icon, const QString& text, const QString& caption) = 0;
-    // true for Yes
-    virtual bool askYesNo(const QString& text, const QString& caption, MessageIcon icon) = 0;
+    // details, when given, can be unfolded below the text (the driver's own
+    // words for a database fault).
+    virtual void showMessage(MessageIcon icon, const QString& text, const QString& caption,
+                             const QString& details = {}) = 0;
+    // true for Yes; defaultNo makes No the button that Enter presses.
+    virtual bool askYesNo(const QString& text, const QString& caption, MessageIcon icon, bool defaultNo = false) = 0;
     // true for OK
     virtual bool askOkCancel(const QString& text, const QString& caption, MessageIcon icon) = 0;
     // An empty result means the user cancelled.

@@ -10,6 +10,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QChildEvent>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMap>
@@ -24,12 +27,71 @@ bool Screen::previewKey(QKeyEvent*, QWidget*) { return false; }
 
 void Screen::setFunctionKeys(std::vector<FunctionKey> keys) { functionKeys_ = std::move(keys); }
 
-void Screen::closeScreen()
+bool Screen::closeScreen()
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+        return sub->close();
+    return close();
+}
+
+QString Screen::entrySnapshot() const
+{
+    QString picture;
+    for (const QObject* child : findChildren<QObject*>()) {
+        if (const auto* box = qobject_cast<const QLineEdit*>(child); box && !box->isReadOnly())
+            picture += box->objectName() + QLatin1Char('=') + box->text();
+        else if (const auto* date = qobject_cast<const QDateTimeEdit*>(child))
+            picture += date->objectName() + QLatin1Char('=') + date->dateTime().toString(Qt::ISODate);
+        else if (const auto* tick = qobject_cast<const QAbstractButton*>(child); tick && tick->isCheckable())
+            picture += tick->objectName() + QLatin1Char('=') + (tick->isChecked() ? QLatin1Char('1') : QLatin1Char('0'));
+        else if (const auto* list = qobject_cast<const QComboBox*>(child))
+            picture += list->objectName() + QLatin1Char('=') + list->currentText();
+        else
+            continue;
+        picture += QChar(0x1f);
+    }
+    return picture;
+}
+
+void Screen::markEntryClean() { cleanSnapshot_ = entrySnapshot(); }
+
+bool Screen::hasUnsavedWork() const
+{
+    return isEnteringRecord() && !discardQuestion().isEmpty() && entrySnapshot() != cleanSnapshot_;
+}
+
+bool Screen::mayDiscardEntry()
+{
+    if (!hasUnsavedWork())
+        return true;
+    return askYesNoDefaultNo(discardQuestion());
+}
+
+void Screen::escapePressed() { closeScreen(); }
+
+bool Screen::fillList()
+{
+    if (!listFill_)
+        return true;
+    listFilled_ = guarded(listFill_);
+    return listFilled_;
+}
+
+void Screen::broughtBack()
+{
+    if (!listFilled_)
+        fillList();
+}
+
+void Screen::closeEvent(QCloseEvent* event)
+{
+    bool may = true;
+    guarded([&] { may = mayDiscardEntry(); });
+    if (!may) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void Screen::selectAllOnFocus(std::initializer_list<QLineEdit*> boxes)
@@ -73,6 +135,13 @@ bool Screen::eventFilter(QObject* watched, QEvent* event)
                 handled = true;
             } else {
                 handled = previewKey(key, target);
+            }
+            // Esc that no control used (a popup of the screen's own, such as
+            // a calendar, is a window of its own and keeps its Esc).
+            if (!handled && key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier
+                && target->window() == window()) {
+                escapePressed();
+                handled = true;
             }
             // The keypad's Enter counts as Enter.
             if (!handled && isEnterKey(key->key()) && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
@@ -268,6 +337,8 @@ void present(QWidget* screen)
         if (sub->mdiArea())
             sub->mdiArea()->setActiveSubWindow(sub);
         screen->show();
+        if (auto* own = qobject_cast<Screen*>(screen))
+            own->broughtBack();
         return;
     }
     if (!screen->isVisible() && !isMain) {
@@ -294,6 +365,26 @@ QStringList openNames()
         if (!it->isNull())
             names << it.key();
     return names;
+}
+
+bool closeAllAsking()
+{
+    const auto all = registry();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        if (it->isNull() || it.key() == QLatin1String("frmMain"))
+            continue;
+        QWidget* screen = it->data();
+        bool closed;
+        if (auto* own = qobject_cast<Screen*>(screen))
+            closed = own->closeScreen();
+        else if (auto* sub = qobject_cast<QMdiSubWindow*>(screen->parentWidget()))
+            closed = sub->close();
+        else
+            closed = screen->close();
+        if (!closed)
+            return false;
+    }
+    return true;
 }
 
 void destroyAll()

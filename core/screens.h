@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
+class QCloseEvent;
 class QKeyEvent;
 class QLineEdit;
 class QMdiArea;
@@ -29,8 +30,20 @@ class Screen : public QWidget {
     Q_OBJECT
 public:
     explicit Screen(QWidget* parent = nullptr);
-    // Closes the screen together with its child window frame.
-    void closeScreen();
+    // Closes the screen together with its child window frame, after asking
+    // when it holds unsaved work; false when it stays open.
+    bool closeScreen();
+
+    // Something was typed or picked since the record on the screen was
+    // loaded or its entry started.
+    bool hasUnsavedWork() const;
+    // True when the screen may give its entry up: it holds no unsaved work,
+    // or the clerk said Yes to the screen's question (No is the default).
+    bool mayDiscardEntry();
+
+    // An open screen brought back (from the menu): a list whose last fill
+    // failed is filled again.
+    void broughtBack();
 
 protected:
     // Called with every key pressed anywhere on the screen before the control
@@ -65,7 +78,29 @@ protected:
     };
     bool choicesMade(std::initializer_list<RequiredChoice> choices);
 
+    // The question asked before unsaved work is given up ("Discard the bill
+    // being entered?"); screens that hold no entries leave it empty.
+    virtual QString discardQuestion() const { return {}; }
+    // A record is being added or edited now.
+    virtual bool isEnteringRecord() const { return false; }
+    // What the clerk can change, as one text: the values of the screen's
+    // text boxes, date boxes, tick boxes and drop-down lists. Screens with
+    // more (the lines of a grid) add theirs.
+    virtual QString entrySnapshot() const;
+    // Takes the picture that later ones are compared with: called when a
+    // record is loaded or its entry starts.
+    void markEntryClean();
+    // The screen's list fill: fillList() runs it in the guard and remembers
+    // whether it worked, so that a list left empty by a fault (a server that
+    // was down) is filled again when the screen is opened again.
+    void setListFill(std::function<void()> fill) { listFill_ = std::move(fill); }
+    bool fillList();
+    // Esc where no control used it: by default the screen closes (asking
+    // first when something is unsaved); entry screens cancel their entry.
+    virtual void escapePressed();
+
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void watch(QObject* object);
@@ -73,6 +108,9 @@ private:
     quint64 lastKeyDispatch_ = 0;
     std::vector<EnterStep> enterOrder_;
     std::vector<FunctionKey> functionKeys_;
+    QString cleanSnapshot_;
+    std::function<void()> listFill_;
+    bool listFilled_ = true;
 };
 
 // Puts a screen in the middle of the main window's inner area (or of the
@@ -106,6 +144,9 @@ bool anyOpenBesideMain(const QString& besides = {});
 QStringList openNames();
 // Closes and destroys every screen, the main window included.
 void destroyAll();
+// Closes every screen but the main window, each asking first when it holds
+// unsaved work; false (and the rest left open) when one of them stays.
+bool closeAllAsking();
 
 template <class T>
 T* find()

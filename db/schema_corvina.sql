@@ -66,6 +66,7 @@ CREATE TABLE IF NOT EXISTS userdetails (
   user_login_tel     TINYINT NOT NULL DEFAULT 1,
   user_type          TINYINT NOT NULL DEFAULT 0,
   user_login_allowed TINYINT NOT NULL DEFAULT 1,
+  row_version INT NOT NULL DEFAULT 0,  -- raised by every update
   created_by INT NULL, created_date DATE NULL, created_time TIME NULL,
   modified_by INT NULL, modified_date DATE NULL, modified_time TIME NULL,
   UNIQUE KEY user_name (user_name)
@@ -77,6 +78,7 @@ CREATE TABLE IF NOT EXISTS acc_ph_ser_prov (
   prov_code   VARCHAR(20) NOT NULL PRIMARY KEY,
   prov_name   VARCHAR(100) NOT NULL DEFAULT '',
   cancel_flag TINYINT NOT NULL DEFAULT 0,
+  row_version INT NOT NULL DEFAULT 0,  -- raised by every update
   created_by INT NULL, created_date DATE NULL, created_time TIME NULL,
   modified_by INT NULL, modified_date DATE NULL, modified_time TIME NULL,
   KEY comp_name (comp_code, prov_name)
@@ -88,6 +90,7 @@ CREATE TABLE IF NOT EXISTS acc_ph_ser_type (
   ser_code    VARCHAR(20) NOT NULL PRIMARY KEY,
   ser_name    VARCHAR(100) NOT NULL DEFAULT '',
   cancel_flag TINYINT NOT NULL DEFAULT 0,
+  row_version INT NOT NULL DEFAULT 0,  -- raised by every update
   created_by INT NULL, created_date DATE NULL, created_time TIME NULL,
   modified_by INT NULL, modified_date DATE NULL, modified_time TIME NULL,
   KEY comp_name (comp_code, ser_name)
@@ -116,6 +119,7 @@ CREATE TABLE IF NOT EXISTS acc_telnomaster (
   tel_cancel_date   DATE NULL,
   tel_return_date   DATE NULL,
   tel_flag          TINYINT NOT NULL DEFAULT 0,
+  row_version INT NOT NULL DEFAULT 0,  -- raised by every update
   created_by INT NULL, created_date DATE NULL, created_time TIME NULL,
   modified_by INT NULL, modified_date DATE NULL, modified_time TIME NULL,
   -- The number while it is in use, NULL once disconnected: the unique key

@@ -35,6 +35,7 @@ CREATE TABLE IF NOT EXISTS acc_tel_exp (
   tel_remarks    VARCHAR(255) NOT NULL DEFAULT '',
   tel_bill_amt   DECIMAL(14,2) NOT NULL DEFAULT 0,
   tel_finalise   TINYINT NOT NULL DEFAULT 0,
+  row_version INT NOT NULL DEFAULT 0,  -- raised by every update
   created_by INT NULL, created_date DATE NULL, created_time TIME NULL,
   modified_by INT NULL, modified_date DATE NULL, modified_time TIME NULL,
   PRIMARY KEY (tel_bill_no),

@@ -6,6 +6,7 @@
 #include "core/guard.h"
 #include "core/messages.h"
 #include "core/numbering.h"
+#include "core/record_version.h"
 #include "core/session_context.h"
 #include "reports/report_sheet.h"
 #include "reports/sheet_styles.h"
@@ -59,12 +60,16 @@ ServiceMasterScreen::ServiceMasterScreen(const MasterKind& kind) : kind_(kind)
             return;
         TxCode->setText(FbService->text(row, CodeColumn));
         TxName->setText(FbService->text(row, NameColumn));
+        version_ = listVersions_.value(TxCode->text());
     });
     setFunctionKeys({
         {Qt::Key_F2, [this] { newOrSave(); }},
         {Qt::Key_F5, [this] {
+             // Save while entering; the list filled again while viewing.
              if (isEntering(mode_))
                  newOrSave();
+             else
+                 fillList();
          }},
         {Qt::Key_F3, [this] { edit(); }},
         {Qt::Key_F8, [this] { cancel(); }},
@@ -84,7 +89,8 @@ ServiceMasterScreen::ServiceMasterScreen(const MasterKind& kind) : kind_(kind)
     FbService->setText(1, CodeColumn, QStringLiteral("Service Code"));
     FbService->setRowStyle(1, NameColumn, CodeColumn, sheetstyles::heading(8, QStringLiteral("Arial")));
     // The screen opens viewing, with every control enabled as laid out.
-    guarded([this] { FillList(); });
+    setListFill([this] { FillList(); });
+    fillList();
 }
 
 QString ServiceMasterScreen::storedName() const
@@ -101,11 +107,14 @@ void ServiceMasterScreen::FillList()
                               + QStringLiteral(" where cancel_flag=0 order by ") + kind_.nameColumn);
     const int name = rs.indexOf(kind_.nameColumn);
     const int code = rs.indexOf(kind_.codeColumn);
+    const int version = rs.column(QString::fromLatin1(kVersionColumn));
+    listVersions_.clear();
     const SheetStyle style = sheetstyles::body(8, false, QStringLiteral("Arial"));
     for (; !rs.eof(); rs.next()) {
         ++listRow;
         FbService->setText(listRow, NameColumn, rs.text(name));
         FbService->setText(listRow, CodeColumn, rs.text(code));
+        listVersions_.insert(rs.text(code), static_cast<int>(rs.integer(version)));
         FbService->setStyle(listRow, NameColumn, style);
     }
     FbService->endFill();
@@ -113,6 +122,7 @@ void ServiceMasterScreen::FillList()
 
 void ServiceMasterScreen::setMode(EntryMode mode)
 {
+    const bool began = isEntering(mode) && !isEntering(mode_);
     mode_ = mode;
     const bool entering = isEntering(mode);
     isEdit = mode == EntryMode::Editing;
@@ -124,6 +134,30 @@ void ServiceMasterScreen::setMode(EntryMode mode)
     FbService->setEnabled(!entering);
     CmNew->setText(entering ? kSaveCaption : kNewCaption);
     settleFocus(entering ? static_cast<QWidget*>(TxName) : CmNew);
+    if (began)
+        markEntryClean();
+}
+
+bool ServiceMasterScreen::ShowStored()
+{
+    const auto& s = session();
+    Recordset rs = db().query(QStringLiteral("Select ") + kind_.nameColumn + QStringLiteral(", row_version from corvina.")
+                                  + kind_.table + QStringLiteral(" Where ") + kind_.codeColumn
+                                  + QStringLiteral("=? and unit_code=? and comp_code=?"),
+                              {TxCode->text().trimmed(), s.unitCode, s.compCode});
+    if (rs.eof())
+        return false;
+    TxName->setText(rs.text(0));
+    version_ = static_cast<int>(rs.integer(1));
+    return true;
+}
+
+void ServiceMasterScreen::escapePressed()
+{
+    if (isEntering(mode_))
+        cancel();
+    else
+        closeScreen();
 }
 
 void ServiceMasterScreen::ClearFields()
@@ -177,15 +211,28 @@ bool ServiceMasterScreen::UpdateRecord()
     long long changed = 0;
     const bool saved = saveInTransaction(db(), [&] {
         changed = db().execute(QStringLiteral("Update corvina.") + kind_.table + QStringLiteral(" Set ") + kind_.nameColumn
-                                   + QStringLiteral("=?,modified_by=?,modified_date=?,modified_time=? Where  ")
-                                   + kind_.codeColumn + QStringLiteral("=? and unit_code=? and comp_code=?"),
+                                   + QStringLiteral("=?,modified_by=?,modified_date=?,modified_time=?,"
+                                                    "row_version=row_version+1 Where  ")
+                                   + kind_.codeColumn + QStringLiteral("=? and unit_code=? and comp_code=? and row_version=?"),
                                {storedName(), sessionUserNumber(), dates::auditDate(now.date()),
-                                dates::auditTime(now.time()), TxCode->text().trimmed(), s.unitCode, s.compCode});
+                                dates::auditTime(now.time()), TxCode->text().trimmed(), s.unitCode, s.compCode,
+                                version_});
     });
     if (saved && changed < 1) {
-        showInfo(kNotSaved);
+        // Gone from the unit, or saved by another workstation since it was
+        // shown: nothing written, the input stays.
+        const QString where = kind_.codeColumn + QStringLiteral("=? and t.unit_code=? and t.comp_code=?");
+        const Params key{TxCode->text().trimmed(), s.unitCode, s.compCode};
+        if (GetScalar(QStringLiteral("Select 1 from corvina.") + kind_.table + QStringLiteral(" t Where ") + where, key)
+                .isEmpty())
+            showInfo(kNotSaved);
+        else
+            showInfo(changedElsewhereText(kind_.noun, readChangeStamp(QStringLiteral("corvina.") + kind_.table, where, key),
+                                          keptOnScreenText(kind_.noun)));
         return false;
     }
+    if (saved)
+        ++version_;
     return saved;
 }
 
@@ -232,20 +279,36 @@ void ServiceMasterScreen::edit()
         showInfo(kFinishEntryFirst);
         return;
     }
+    // The edit starts from the record as stored now.
+    if (!TxCode->text().trimmed().isEmpty())
+        ShowStored();
     setMode(EntryMode::Editing);
 }
 
-void ServiceMasterScreen::cancel() { setMode(EntryMode::Viewing); }
+void ServiceMasterScreen::cancel()
+{
+    if (!mayDiscardEntry())
+        return;
+    const bool wasEditing = mode_ == EntryMode::Editing;
+    setMode(EntryMode::Viewing);
+    // An edit given up shows the record as stored (another workstation's
+    // change included).
+    if (wasEditing && !TxCode->text().trimmed().isEmpty()) {
+        ShowStored();
+        FillList();
+    }
+}
 
 frmPhoneServiceProvider::frmPhoneServiceProvider()
     : ServiceMasterScreen({QStringLiteral("Service Provider"), QStringLiteral("Service Provider"),
-                           QStringLiteral("acc_ph_ser_prov"), QStringLiteral("prov_code"), QStringLiteral("prov_name"),
+                           QStringLiteral("service provider"), QStringLiteral("acc_ph_ser_prov"), QStringLiteral("prov_code"), QStringLiteral("prov_name"),
                            &providerSeries, true})
 {
 }
 
 frmPhoneTypeMaster::frmPhoneTypeMaster()
-    : ServiceMasterScreen({QStringLiteral("Service Type"), QStringLiteral("Service Name"), QStringLiteral("acc_ph_ser_type"),
+    : ServiceMasterScreen({QStringLiteral("Service Type"), QStringLiteral("Service Name"),
+                           QStringLiteral("service type"), QStringLiteral("acc_ph_ser_type"),
                            QStringLiteral("ser_code"), QStringLiteral("ser_name"), &serviceTypeSeries, false})
 {
 }

@@ -4,6 +4,8 @@
 #include "core/entry.h"
 #include "core/screens.h"
 
+#include <QHash>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -12,6 +14,7 @@ class ReportSheet;
 struct MasterKind {
     QString title;          // window title and title label
     QString nameCaption;    // caption beside the name
+    QString noun;           // "service provider": what one record is called in messages
     QString table;          // corvina.<table>
     QString codeColumn;
     QString nameColumn;
@@ -45,8 +48,19 @@ public:
     void setMode(EntryMode mode);
     EntryMode mode() const { return mode_; }
 
+protected:
+    QString discardQuestion() const override
+    {
+        return QStringLiteral("Discard the ") + kind_.noun + QStringLiteral(" being entered?");
+    }
+    bool isEnteringRecord() const override { return isEntering(mode_); }
+    void escapePressed() override;
+
 private:
     void FillList();
+    // Shows the stored record of the code in TxCode with its version; false
+    // when there is none.
+    bool ShowStored();
     void ClearFields();
     bool InsertRecord();
     bool UpdateRecord();
@@ -54,6 +68,8 @@ private:
 
     MasterKind kind_;
     EntryMode mode_ = EntryMode::Viewing;
+    QHash<QString, int> listVersions_;  // code -> version, as the list was filled
+    int version_ = 0;                   // of the record shown
 };
 
 class frmPhoneServiceProvider : public ServiceMasterScreen {

@@ -8,6 +8,7 @@
 #include "core/entry_filters.h"
 #include "core/messages.h"
 #include "core/numbering.h"
+#include "core/record_version.h"
 #include "core/session_context.h"
 #include "masters/employee_query.h"
 #include "masters/pick_list.h"
@@ -30,6 +31,7 @@ const QString kOtherUnitsNumber =
     QStringLiteral("This number belongs to another unit. It can be changed only by that unit.   ");
 const QString kUnreadableAmount = QStringLiteral("Please Enter the amount as a number.   ");
 const QString kNotDisconnected = QStringLiteral("The number was not disconnected: it is no longer in use here.   ");
+const QString kNumberNoun = QStringLiteral("telephone number");
 const QDate kFirstIssueDate(2009, 12, 24);
 const QDate kIssueDateWhenMissing(2009, 12, 1);
 
@@ -259,6 +261,7 @@ bool frmTelNoMaster::LoadNumber(const QString& key, bool report)
     DtIssueDate->setDate(issued.isValid() ? issued : kIssueDateWhenMissing);
     TxReturnDate->setText(dates::shortDate(rs.date(QStringLiteral("tel_return_date"))));
     recordUnit_ = rs.text(QStringLiteral("unit_code"));
+    version_ = static_cast<int>(rs.integer(QStringLiteral("row_version")));
     // A number in use shows no disconnection left over from the number shown before.
     disconnected_ = rs.integer(QStringLiteral("tel_status")) == 1;
     if (disconnected_)
@@ -291,6 +294,7 @@ void frmTelNoMaster::ClearFields()
 
 void frmTelNoMaster::setMode(EntryMode mode)
 {
+    const bool began = ::isEntering(mode) && !::isEntering(mode_);
     mode_ = mode;
     isEdit = mode == EntryMode::Editing;
     const bool entering = ::isEntering(mode);
@@ -313,6 +317,30 @@ void frmTelNoMaster::setMode(EntryMode mode)
         settleFocus(TxTelNo);
     else
         settleFocus(CmNew->isEnabled() ? CmNew : CmClose);
+    if (began)
+        markEntryClean();
+}
+
+void frmTelNoMaster::escapePressed()
+{
+    if (isEntering())
+        cancel();
+    else
+        closeScreen();
+}
+
+// Why an update of the shown record wrote nothing: it left the unit and
+// company, or another workstation saved it since it was loaded.
+void frmTelNoMaster::reportNotWritten(const QString& rest, const QString& gone)
+{
+    const auto& s = session();
+    const QString where = QStringLiteral("t.tel_slno=? and t.unit_code=? and t.comp_code=?");
+    const Params key{TxCode->text().trimmed(), recordUnit_.isEmpty() ? s.unitCode : recordUnit_, s.compCode};
+    if (GetScalar(QStringLiteral("Select 1 from corvina.acc_telnomaster t Where ") + where, key).isEmpty())
+        showInfo(gone);
+    else
+        showInfo(changedElsewhereText(kNumberNoun, readChangeStamp(QStringLiteral("corvina.acc_telnomaster"), where, key),
+                                      rest));
 }
 
 void frmTelNoMaster::newOrSave()
@@ -440,19 +468,22 @@ bool frmTelNoMaster::UpdateRecord()
                 QStringLiteral("Update corvina.acc_telnomaster Set tel_ac_code=?,tel_no=?,tel_std_code=?,tel_short_code=?,"
                                "tel_provider_code=?,tel_service_code=?,tel_sub_code=?,tel_issue_date=? ,tel_outgoing=?,"
                                "tel_deduct_sal=?,tel_cug=?,tel_allowance=?,tel_remarks=?, modified_by=?,modified_date=?,"
-                               "modified_time=? Where  tel_slno=? and unit_code=? and comp_code=?"),
+                               "modified_time=?,row_version=row_version+1 Where  tel_slno=? and unit_code=? and "
+                               "comp_code=? and row_version=?"),
                 {TxAcNo->text().trimmed(), TxTelNo->text().trimmed(), TxStdCode->text().trimmed(),
                  TxShortCode->text().trimmed(), TxProviderCode->text().trimmed(), TxServiceTypeCode->text().trimmed(),
                  TxSubCode->text().trimmed(), DtIssueDate->date(), CbOutgoing->currentIndex(), CbDeduct->currentIndex(),
                  amountText(*readAmount(TxCug->text())), amountText(*readAmount(TxAllowance->text())),
                  TxRemarks->text().trimmed(), sessionUserNumber(), dates::auditDate(now.date()),
-                 dates::auditTime(now.time()), TxCode->text().trimmed(), s.unitCode, s.compCode});
+                 dates::auditTime(now.time()), TxCode->text().trimmed(), s.unitCode, s.compCode, version_});
         },
         describeSaveError);
     if (saved && changed < 1) {
-        showInfo(kNotSaved);
+        reportNotWritten(keptOnScreenText(kNumberNoun), kNotSaved);
         return false;
     }
+    if (saved)
+        ++version_;
     return saved;
 }
 
@@ -470,6 +501,9 @@ void frmTelNoMaster::edit()
         showInfo(kOtherUnitsNumber);
         return;
     }
+    // The edit starts from the record as stored now.
+    if (hasRecord() && (!LoadNumber(TxCode->text().trimmed()) || disconnected_))
+        return;
     setMode(EntryMode::Editing);
 }
 
@@ -483,20 +517,41 @@ void frmTelNoMaster::disconnectNumber()
     if (!askYesNo(QStringLiteral("Are you sure you want to Disconnect"), programTitle(), MessageIcon::Information))
         return;
     const QDate today = QDate::currentDate();
-    const long long changed = db().execute(
-        QStringLiteral("Update corvina.acc_telnomaster set tel_status=1,tel_cancel_date=? where tel_no=? and "
-                       "tel_status=0 and tel_slno=? and unit_code=? and comp_code=?"),
-        {dates::sqlDate(today), TxTelNo->text().trimmed(), TxCode->text().trimmed(), recordUnit_, session().compCode});
+    const QDateTime now = QDateTime::currentDateTime();
+    long long changed = 0;
+    // Only the number as shown is disconnected: one saved meanwhile on
+    // another workstation is shown again first.
+    runTransaction(db(), [&] {
+        changed = db().execute(
+            QStringLiteral("Update corvina.acc_telnomaster set tel_status=1,tel_cancel_date=?,modified_by=?,"
+                           "modified_date=?,modified_time=?,row_version=row_version+1 where tel_no=? and "
+                           "tel_status=0 and tel_slno=? and unit_code=? and comp_code=? and row_version=?"),
+            {dates::sqlDate(today), sessionUserNumber(), dates::auditDate(now.date()), dates::auditTime(now.time()),
+             TxTelNo->text().trimmed(), TxCode->text().trimmed(), recordUnit_, session().compCode, version_});
+    });
     if (changed < 1) {
-        showInfo(kNotDisconnected);
+        const QString code = TxCode->text().trimmed();
+        reportNotWritten(QStringLiteral("It was not disconnected; the stored record is shown now."), kNotDisconnected);
+        LoadNumber(code, false);
         return;
     }
+    ++version_;
     LbDis->setText(QStringLiteral("Disconnected"));
     disconnected_ = true;
     CmDisconnect->setEnabled(false);
 }
 
-void frmTelNoMaster::cancel() { setMode(EntryMode::Viewing); }
+void frmTelNoMaster::cancel()
+{
+    if (!mayDiscardEntry())
+        return;
+    const bool wasEditing = mode_ == EntryMode::Editing;
+    setMode(EntryMode::Viewing);
+    // An edit given up shows the record as stored (another workstation's
+    // change included).
+    if (wasEditing && hasRecord())
+        LoadNumber(TxCode->text().trimmed(), false);
+}
 
 void frmTelNoMaster::pickSubscriber()
 {

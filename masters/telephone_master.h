@@ -65,6 +65,9 @@ public:
     bool isDisconnected() const { return disconnected_; }
 
 protected:
+    QString discardQuestion() const override { return QStringLiteral("Discard the telephone number being entered?"); }
+    bool isEnteringRecord() const override { return isEntering(); }
+    void escapePressed() override;
     bool previewKey(QKeyEvent* event, QWidget* target) override;
 
 private:
@@ -75,8 +78,10 @@ private:
     void pickSubscriber();
     void showDisconnection(const QDate& day);
     QList<QWidget*> entryFields() const;
+    void reportNotWritten(const QString& rest, const QString& gone);
 
     EntryMode mode_ = EntryMode::Viewing;
     QString recordUnit_;         // unit of the shown record; empty: none shown
     bool disconnected_ = false;
+    int version_ = 0;            // of the shown record as loaded
 };

@@ -162,6 +162,30 @@ void enterSession(int userId, const QString& userName)
     s.compName = QStringLiteral("Quillzeta Industries");
 }
 
+void asOtherWorkstation(const std::function<void()>& action, int userId, const QString& userName)
+{
+    if (count(QStringLiteral("SELECT COUNT(*) FROM corvina.userdetails WHERE user_id=?"), {userId}) == 0)
+        addUser({.id = userId, .name = userName});
+    auto& s = session();
+    auto other = std::make_unique<Connection>();
+    other->setLoginTimeout(10);
+    other->open(settings::connectionString(s.serverAddress, s.finYearDbName));
+    std::swap(s.connection, other);
+    const QString ownId = std::exchange(s.userId, QString::number(userId));
+    const QString ownName = std::exchange(s.userName, userName);
+    struct Restore {
+        std::unique_ptr<Connection>& own;  // the session's, while the other one works
+        QString id, name;
+        ~Restore()
+        {
+            std::swap(session().connection, own);
+            session().userId = id;
+            session().userName = name;
+        }
+    } restore{other, ownId, ownName};
+    action();
+}
+
 void addProvider(const QString& code, const QString& name, const QString& company, int cancelled)
 {
     exec(QStringLiteral("INSERT INTO corvina.acc_ph_ser_prov (unit_code, comp_code, prov_code, prov_name, cancel_flag) "

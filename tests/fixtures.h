@@ -105,6 +105,13 @@ void addBillHeader(const QString& billNo, const QString& provider, const QDate& 
 void addBillLine(const QString& billNo, const QString& telNo, double amount = 0,
                  const QString& database = kYearDb);
 
+// Runs action as another workstation would: on a connection of its own to the
+// server, logged in as another user (the user's row is added when missing),
+// with the session's unit, company and year. The session's own connection
+// and user are back afterwards.
+void asOtherWorkstation(const std::function<void()>& action, int userId = 7,
+                        const QString& userName = QStringLiteral("ravi"));
+
 // Acts on the pick list once it is open (the list is modal: the action runs
 // inside its event loop). A list still open after the action is closed, and
 // the test fails.

@@ -24,14 +24,15 @@ QString ScriptedPlatform::onlyMessage() const
     return messages.back().text;
 }
 
-void ScriptedPlatform::showMessage(MessageIcon icon, const QString& text, const QString& caption)
+void ScriptedPlatform::showMessage(MessageIcon icon, const QString& text, const QString& caption,
+                                   const QString& details)
 {
-    messages.push_back({icon, text, caption});
+    messages.push_back({icon, text, caption, details});
 }
 
-bool ScriptedPlatform::answer(const QString& text, const QString& caption, MessageIcon icon)
+bool ScriptedPlatform::answer(const QString& text, const QString& caption, MessageIcon icon, bool defaultNo)
 {
-    questions.push_back({icon, text, caption});
+    questions.push_back({icon, text, caption, {}, defaultNo});
     if (answers.empty()) {
         ADD_FAILURE() << "unexpected question: " << text.toStdString();
         return false;
@@ -41,9 +42,9 @@ bool ScriptedPlatform::answer(const QString& text, const QString& caption, Messa
     return a;
 }
 
-bool ScriptedPlatform::askYesNo(const QString& text, const QString& caption, MessageIcon icon)
+bool ScriptedPlatform::askYesNo(const QString& text, const QString& caption, MessageIcon icon, bool defaultNo)
 {
-    return answer(text, caption, icon);
+    return answer(text, caption, icon, defaultNo);
 }
 
 bool ScriptedPlatform::askOkCancel(const QString& text, const QString& caption, MessageIcon icon)

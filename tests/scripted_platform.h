@@ -11,6 +11,8 @@ struct ShownMessage {
     MessageIcon icon;
     QString text;
     QString caption;
+    QString details = {};
+    bool defaultNo = false;  // questions: No is the default answer
 };
 
 struct StartedProgram {
@@ -39,8 +41,8 @@ public:
     // Text of the only message shown so far ("" when none; a test failure when several).
     QString onlyMessage() const;
 
-    void showMessage(MessageIcon icon, const QString& text, const QString& caption) override;
-    bool askYesNo(const QString& text, const QString& caption, MessageIcon icon) override;
+    void showMessage(MessageIcon icon, const QString& text, const QString& caption, const QString& details) override;
+    bool askYesNo(const QString& text, const QString& caption, MessageIcon icon, bool defaultNo) override;
     bool askOkCancel(const QString& text, const QString& caption, MessageIcon icon) override;
     QString chooseSaveFileName(const QString& title, const QString& folder, const QString& defaultName,
                                const QString& filter) override;
@@ -51,7 +53,7 @@ public:
     bool endRequested() const override { return ended; }
 
 private:
-    bool answer(const QString& text, const QString& caption, MessageIcon icon);
+    bool answer(const QString& text, const QString& caption, MessageIcon icon, bool defaultNo = false);
 };
 
 ScriptedPlatform& scripted();

@@ -204,13 +204,27 @@ TEST_F(BillEntryTest, ShownEditedThenFinalised)
     s->Lines->PlaceEditor();
     QTest::keyClick(s->Lines->TxMove, Qt::Key_Delete, Qt::ShiftModifier);
     ASSERT_EQ(s->Lines->lines().size(), 0);
+    ui().answers = {true};
     QTest::keyClick(s, Qt::Key_F8);
+    ASSERT_EQ(ui().questions.size(), 1u);
+    EXPECT_EQ(ui().questions[0].text, QStringLiteral("Discard the bill being entered?"));
+    EXPECT_TRUE(ui().questions[0].defaultNo);
     EXPECT_EQ(s->mode(), EntryMode::Viewing);
     EXPECT_EQ(s->TxRemarks->text(), remarks);
     EXPECT_EQ(s->Lines->lines().size(), 1);
     EXPECT_EQ(s->TxGrandTotal->text(), QStringLiteral("300.00"));
     EXPECT_EQ(lines(QStringLiteral("TLE0007")), 1);
 
+    // Finalise asks first, No being the default.
+    ui().reset();
+    ui().answers = {false};
+    s->finalise();
+    ASSERT_EQ(ui().questions.size(), 1u);
+    EXPECT_EQ(ui().questions[0].text,
+              QStringLiteral("Finalise TLE0007? A finalised bill can no longer be changed."));
+    EXPECT_TRUE(ui().questions[0].defaultNo);
+    EXPECT_EQ(header(QStringLiteral("tel_finalise"), QStringLiteral("TLE0007")), QStringLiteral("0"));
+    ui().answers = {true};
     s->finalise();
     EXPECT_EQ(header(QStringLiteral("tel_finalise"), QStringLiteral("TLE0007")), QStringLiteral("1"));
     EXPECT_EQ(s->LbFinalise->text(), QStringLiteral("Finalised"));
@@ -304,6 +318,7 @@ TEST_F(BillEntryTest, ANumberOfAnEventIsNotSavedAndAClosedYearChangesNothing)
     EXPECT_EQ(fx::count(QStringLiteral("SELECT COUNT(*) FROM %1.acc_tel_exp").arg(fx::kYearDb)), 0);
     EXPECT_EQ(series(), QStringLiteral("TLE0001"));
 
+    ui().answers = {true};
     QTest::keyClick(s, Qt::Key_F8);
     ui().reset();
     session().finYearIsDefault = false;

@@ -255,7 +255,9 @@ TEST_F(BillStoreTest, AnUpdateRewritesTheHeaderAndReplacesEveryLine)
     EXPECT_EQ(fx::scalar(QStringLiteral("Select modified_by from fy_current.acc_tel_exp")), QStringLiteral("1"));
     EXPECT_EQ(series(), QStringLiteral("TLE0002"));  // an update takes no number
 
-    // Saved again unchanged, it still counts as saved.
+    // Saved again unchanged from the version it now has, it still counts as saved.
+    h.row_version = bill->header.row_version;
+    EXPECT_EQ(h.row_version, 1);
     EXPECT_EQ(bill_store::updateBill(h, after), bill_store::UpdateResult::Saved);
     EXPECT_EQ(lineCount(), 3);
 }
@@ -419,7 +421,7 @@ TEST_F(BillStoreTest, FinaliseMarksTheBillAndTellsWhenThereIsNone)
     bill_store::insertBill(header(), {line("A1", "E1", "10", "1")});
     bill_store::insertBill(header(QStringLiteral("TLE0002")), {line("A1", "E1", "10", "1")});
 
-    EXPECT_TRUE(bill_store::finaliseBill(QStringLiteral(" TLE0001 ")));
+    EXPECT_EQ(bill_store::finaliseBill(QStringLiteral(" TLE0001 "), 0), bill_store::UpdateResult::Saved);
     EXPECT_EQ(fx::scalar(QStringLiteral("Select tel_finalise from fy_current.acc_tel_exp where tel_bill_no='TLE0001'")),
               QStringLiteral("1"));
     EXPECT_EQ(fx::scalar(QStringLiteral("Select tel_finalise from fy_current.acc_tel_exp where tel_bill_no='TLE0002'")),
@@ -427,8 +429,45 @@ TEST_F(BillStoreTest, FinaliseMarksTheBillAndTellsWhenThereIsNone)
     EXPECT_TRUE(bill_store::loadBill(QStringLiteral("TLE0001"))->header.tel_finalise);
     EXPECT_FALSE(bill_store::loadBill(QStringLiteral("TLE0002"))->header.tel_finalise);
 
-    EXPECT_FALSE(bill_store::finaliseBill(QStringLiteral("TLE0404")));
+    EXPECT_EQ(bill_store::finaliseBill(QStringLiteral("TLE0404"), 0), bill_store::UpdateResult::Missing);
+    EXPECT_EQ(bill_store::finaliseBill(QStringLiteral("TLE0001"), 1), bill_store::UpdateResult::Finalised);
     EXPECT_EQ(fx::count(QStringLiteral("Select count(*) from fy_current.acc_tel_exp where tel_finalise=1")), 1);
+}
+
+// Two clerks load the same bill; the one who saves second writes nothing and
+// learns who saved first.
+TEST_F(BillStoreTest, AnEditOfAnOlderVersionWritesNothingAndNamesWhoChangedIt)
+{
+    bill_store::insertBill(header(), {line("A1", "E1", "10", "1")});
+    const BillHeader mine = bill_store::loadBill(QStringLiteral("TLE0001"))->header;
+
+    fx::asOtherWorkstation([] {
+        BillHeader theirs = bill_store::loadBill(QStringLiteral("TLE0001"))->header;
+        theirs.tel_remarks = QStringLiteral("their change");
+        ASSERT_EQ(bill_store::updateBill(theirs, {line("B1", "E2", "600", "1")}), bill_store::UpdateResult::Saved);
+    });
+
+    BillHeader edited = mine;
+    edited.tel_remarks = QStringLiteral("my change");
+    ChangeStamp stamp;
+    EXPECT_EQ(bill_store::updateBill(edited, {line("C1", "E1", "777", "1")}, &stamp), bill_store::UpdateResult::Changed);
+    EXPECT_EQ(stamp.userName, QStringLiteral("ravi"));
+    EXPECT_EQ(stamp.date, QDate::currentDate());
+    EXPECT_LE(std::abs(stamp.time.secsTo(QTime::currentTime())), 5);
+
+    const StoredBill stored = *bill_store::loadBill(QStringLiteral("TLE0001"));
+    EXPECT_EQ(stored.header.tel_remarks, QStringLiteral("their change"));
+    ASSERT_EQ(stored.lines.size(), 1);
+    EXPECT_EQ(stored.lines[0].trans_tel_no, QStringLiteral("B1"));
+    EXPECT_EQ(stored.header.row_version, 1);
+
+    // Finalising what this clerk saw is refused the same way.
+    EXPECT_EQ(bill_store::finaliseBill(QStringLiteral("TLE0001"), mine.row_version), bill_store::UpdateResult::Changed);
+    EXPECT_EQ(fx::scalar(QStringLiteral("Select tel_finalise from fy_current.acc_tel_exp")), QStringLiteral("0"));
+    // The stored version is finalised, and raised.
+    EXPECT_EQ(bill_store::finaliseBill(QStringLiteral("TLE0001"), stored.header.row_version),
+              bill_store::UpdateResult::Saved);
+    EXPECT_EQ(bill_store::loadBill(QStringLiteral("TLE0001"))->header.row_version, 2);
 }
 
 }  // namespace

@@ -154,8 +154,8 @@ TEST_F(FinancialYearTest, AConnectionOpenedAgainKeepsTheChosenYear)
     switchTo(QStringLiteral("2025-2026"));
     const QString id = db().query(QStringLiteral("Select connection_id()")).text(0);
     fx::exec(QStringLiteral("KILL CONNECTION ?"), {id.toLongLong()});
-    EXPECT_THROW(db().query(QStringLiteral("Select 1")), DbError);
     EXPECT_EQ(currentDatabase(), fx::kOldYearDb);
+    EXPECT_NE(db().query(QStringLiteral("Select connection_id()")).text(0), id);
 }
 
 TEST_F(FinancialYearTest, TheMenuOpensItOnlyWhenNoOtherScreenIsOpen)

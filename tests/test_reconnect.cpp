@@ -134,8 +134,54 @@ TEST_F(ReconnectTest, IdleTimeOutOfTheServerIsSurvived)
     const QString before = connectionId();
     db().execute(QStringLiteral("Set session wait_timeout=1"));
     QTest::qSleep(2500);
-    EXPECT_THROW(db().query(QStringLiteral("Select 1")), DbError);
+    // The read that meets the closed connection runs again at once on a new one.
+    EXPECT_EQ(db().query(QStringLiteral("Select 1")).integer(0), 1);
+    EXPECT_EQ(db().reopenCount(), 1);
     expectWorkingAgain(before);
+}
+
+TEST_F(ReconnectTest, AReadThatMeetsALostConnectionIsRunOnceMoreOnANewOne)
+{
+    const QString before = connectionId();
+    killProgramConnection();
+    EXPECT_EQ(db().query(QStringLiteral("Select event_slno from acc_eventexp")).text(0), QStringLiteral("EV1"));
+    EXPECT_EQ(db().reopenCount(), 1);
+    expectWorkingAgain(before);
+}
+
+// A transaction whose first statement found the connection dead sent nothing
+// of its own: it runs again whole, and the clerk sees nothing of the loss.
+TEST_F(ReconnectTest, ATransactionThatMetADeadConnectionFirstRunsAgainWhole)
+{
+    killProgramConnection();
+    int runs = 0;
+    const bool saved = saveInTransaction(db(), [&] {
+        ++runs;
+        addUnitThroughProgram(QStringLiteral("R1"));
+        addUnitThroughProgram(QStringLiteral("R2"));
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(ui().messages.empty()) << ui().messages.front().text.toStdString();
+    // The start of the transaction met the dead connection; the statements ran once, on the new one.
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(db().reopenCount(), 1);
+    EXPECT_EQ(units(QStringLiteral("R1")), 1);
+    EXPECT_EQ(units(QStringLiteral("R2")), 1);
+
+    // A loss after the transaction's first statement is not run again: the
+    // clerk is told, in the program's words, and nothing is stored.
+    runs = 0;
+    const bool second = saveInTransaction(db(), [&] {
+        ++runs;
+        addUnitThroughProgram(QStringLiteral("R3"));
+        killProgramConnection();
+        addUnitThroughProgram(QStringLiteral("R4"));
+    });
+    EXPECT_FALSE(second);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(ui().onlyMessage(),
+              QStringLiteral("The connection to the database server was lost. Nothing was saved; try again."));
+    EXPECT_EQ(units(QStringLiteral("R3")), 0);
 }
 
 TEST_F(ReconnectTest, ClosedConnectionStaysClosed)

@@ -123,7 +123,8 @@ TEST_F(ServerRightsTest, OnlyTheTestsEndOtherConnections)
     // The tests' administrator ends the program's connection (as reconnection tests need).
     const std::string programId = programScalar(QStringLiteral("SELECT CONNECTION_ID()"));
     fx::exec(QStringLiteral("KILL %1").arg(QString::fromStdString(programId)));
-    EXPECT_THROW(db().query(QStringLiteral("SELECT 1")), DbError);
+    EXPECT_NE(programScalar(QStringLiteral("SELECT CONNECTION_ID()")), programId);
+    EXPECT_EQ(db().reopenCount(), 1);
 }
 
 }  // namespace

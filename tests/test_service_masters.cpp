@@ -350,13 +350,14 @@ TEST_F(ServiceMasterTest, AfterTheConnectionIsLostTheNextActionWorks)
     frmPhoneServiceProvider* screen = provider();
     const QString id = db().query(QStringLiteral("Select connection_id()")).text(0);
     fx::exec(QStringLiteral("KILL CONNECTION ?"), {id.toLongLong()});
-    // The action that meets the loss says so once and changes nothing.
+    // The action that meets the loss works on a new connection, unseen.
     QTest::keyClick(screen, Qt::Key_F2);
-    EXPECT_EQ(ui().messages.size(), 1u);
-    EXPECT_EQ(screen->mode(), EntryMode::Viewing);
-    // The next one works on a new connection.
-    ui().reset();
-    enter(screen, QStringLiteral("Bluewave"));
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(screen->mode(), EntryMode::Adding);
+    // So does a save after the server dropped the connection again.
+    fx::exec(QStringLiteral("KILL CONNECTION ?"), {db().query(QStringLiteral("Select connection_id()")).integer(0)});
+    screen->TxName->setText(QStringLiteral("Bluewave"));
+    QTest::keyClick(screen->TxName, Qt::Key_F5);
     EXPECT_TRUE(ui().messages.empty());
     EXPECT_EQ(rows(QStringLiteral("acc_ph_ser_prov"), QStringLiteral("prov_name='BLUEWAVE'")), 1);
     EXPECT_EQ(screen->mode(), EntryMode::Viewing);

@@ -92,8 +92,9 @@ TEST_F(CompanyChoiceTest, BarredCompanyWarnsAndEnds)
     choose(open(), 1);
     ASSERT_EQ(ui().messages.size(), 1u);
     EXPECT_EQ(ui().messages[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(ui().messages[0].text, QStringLiteral(" my_printf_error(ER_UNKNOWN_ERROR,\r\nSome error text here, with the "
-                                                    "'%-.64s' parameter value\r\nMYF(0), a_parameter);"));
+    // The message names the company the user chose.
+    EXPECT_EQ(ui().messages[0].text, QStringLiteral("You are not allowed to work in Quillzeta Industries. Please "
+                                                    "contact the system administrator.   "));
     EXPECT_TRUE(ui().ended);
     EXPECT_EQ(screens::find<frmMain>(), nullptr);
 }

@@ -388,12 +388,13 @@ TEST_F(TelephoneMasterTest, DisconnectActsOnlyOnTheShownNumberInUse)
     fx::addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("9447000001")});
     session().openRecordKey = QStringLiteral("TL01");
     frmTelNoMaster* s = open();
-    // Disconnected meanwhile by someone else: nothing changes, no label.
+    // Disconnected meanwhile by someone else: nothing is written, and the
+    // number is shown as stored.
     fx::exec(QStringLiteral("UPDATE corvina.acc_telnomaster SET tel_status=1, tel_cancel_date='2026-01-05'"));
     ui().answers = {true};
     s->disconnectNumber();
     EXPECT_EQ(ui().messages.size(), 1u);
-    EXPECT_TRUE(s->LbDis->text().isEmpty());
+    EXPECT_EQ(s->LbDis->text(), QStringLiteral("Disconnected on 05-01-2026"));
     EXPECT_EQ(column(QStringLiteral("tel_cancel_date"), QStringLiteral("TL01")), QStringLiteral("2026-01-05"));
 
     // While entering, Disconnect does nothing at all.
