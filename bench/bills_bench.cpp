@@ -514,7 +514,7 @@ QString salaryClientScript()
                "tel_sub_code=trans_sub_code   Left Outer Join za0910.hr_department on "
                "za0910.hr_department.dept_code=emp_dept_code and "
                "za0910.hr_department.comp_code=za0910.hr_employee.comp_code  Where tel_prov_code='PSP1' and "
-               "tel_service_code='ST1' group by tel_no order by emp_code_char,emp_code;\n")
+               "tel_service_code='ST1' order by emp_code_char,emp_code,trans_tel_no,trans_sub_code,tel_status,trans_id;\n")
         .arg(kReportMonth.month())
         .arg(kReportMonth.year());
 }
@@ -527,7 +527,7 @@ QString bankClientScript()
                "Join za0910.hr_employee on emp_slno=trans_sub_code Inner Join corvina.acc_telnomaster on "
                "tel_no=trans_tel_no Left Join corvina.unitmaster on unitmaster.unit_code=emp_unit_code Where "
                "month(tel_bill_month)=%1 and year(tel_bill_month)=%2 and tel_prov_code='PSP1' and "
-               "tel_service_code='ST1' group by tel_no  order by trans_slno;\n")
+               "tel_service_code='ST1'  order by trans_slno,trans_id,tel_status;\n")
         .arg(kReportMonth.month())
         .arg(kReportMonth.year());
 }
