@@ -1,6 +1,7 @@
 #include "bills/bill_entry.h"
 
 #include "bills/bill_lines_grid.h"
+#include "bills/bill_month.h"
 #include "bills/bill_store.h"
 #include "core/database.h"
 #include "core/guard.h"
@@ -274,6 +275,12 @@ void frmTelephoneExp::newOrSave()
     if (TxProviderCode->text().isEmpty() || TxProviderName->text().isEmpty()) {
         showCritical(kSelectProvider);
         TxProviderCode->setFocus();
+        return;
+    }
+    // The year's database holds the bills of the year's months only.
+    if (!monthInYear(DtMonth->date(), session().finYearFrom, session().finYearTo)) {
+        showCritical(monthOutsideYearText(DtMonth->date(), session().finYearFrom, session().finYearTo));
+        DtMonth->setFocus();
         return;
     }
     // A number typed rather than chosen has no subscriber: the line would be

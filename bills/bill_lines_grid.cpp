@@ -232,6 +232,12 @@ bool BillLinesGrid::CheckLinesComplete()
     case LineFault::Kind::DeductionStale:
         showCritical(kDeductionStale.arg(fault.row));
         break;
+    case LineFault::Kind::NotStorable:
+        showCritical(notStorableText(fault.column));
+        break;
+    case LineFault::Kind::TotalTooLarge:
+        showCritical(totalTooLargeText(fault.row));
+        break;
     }
     if (entering_) {
         curRow = fault.row;
@@ -246,8 +252,9 @@ void BillLinesGrid::PlaceEditor()
     if (curRow >= rowCount())
         setLineRows(model_->rowCount() + 1);
 
-    // The amount filter belongs to Bill Amt alone; elsewhere anything may be typed.
-    const bool amount = curCol == col(BillColumn::BillAmt);
+    // The amount filter belongs to Bill Amt and Sort, both stored as amounts;
+    // elsewhere anything may be typed.
+    const bool amount = curCol == col(BillColumn::BillAmt) || curCol == col(BillColumn::Sort);
     if (!amount && amountBox_) {
         delete amountBox_;
         TxMove->setAcceptDrops(true);
@@ -431,6 +438,13 @@ void BillLinesGrid::enterCell()
             TxMove->setFocus();
             return;
         }
+        // Nor may the column round it or refuse it at the save.
+        if (!typed.trimmed().isEmpty() && !fitsColumn(typed, BillColumn::BillNo)) {
+            showCritical(notStorableText(BillColumn::BillNo));
+            TxMove->setText(typed);
+            TxMove->setFocus();
+            return;
+        }
         setCell(curRow, curCol, typed);
         if (typed.trimmed().isEmpty())
             showCritical(kDetailsMissing);
@@ -450,7 +464,9 @@ void BillLinesGrid::enterCell()
         }
         break;
     case BillColumn::Sort:
-        setCell(curRow, curCol, typed);
+        // Typed as an amount, kept as the number it is ("7", not "7.00"), as
+        // a stored line shows it.
+        setCell(curRow, curCol, typed.trimmed().isEmpty() ? typed : plainNumberText(typed));
         if (typed.trimmed().isEmpty()) {
             showCritical(kDetailsMissing);
         } else {

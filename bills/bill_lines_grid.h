@@ -89,5 +89,5 @@ private:
     QString providerCode_;
     QString grandTotal_ = QStringLiteral("0.00");
     bool entering_ = false;
-    QPointer<AmountBox> amountBox_;  // only while the editor is in Bill Amt
+    QPointer<AmountBox> amountBox_;  // only while the editor is in Bill Amt or Sort
 };
