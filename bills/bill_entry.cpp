@@ -95,6 +95,9 @@ frmTelephoneExp::frmTelephoneExp()
         Lines->setProviderCode(TxProviderCode->text());
     });
     connect(Lines, &BillLinesGrid::grandTotalChanged, TxGrandTotal, &QLineEdit::setText);
+    Lines->setBillMonthSource([this] {
+        return BillMonth{TxProviderCode->text(), DtMonth->date(), isEdit ? LbSerialNo->text() : QString()};
+    });
     connect(Lines, &BillLinesGrid::linesFinished, this, [this] { TxRemarks->setFocus(); });
     connect(CmNew, &QPushButton::clicked, this, guardedSlot([this] { newOrSave(); }));
     connect(CmEdit, &QPushButton::clicked, this, guardedSlot([this] { edit(); }));
@@ -284,8 +287,9 @@ void frmTelephoneExp::newOrSave()
         return;
     }
     // A number typed rather than chosen has no subscriber: the line would be
-    // stored without its employee and amounts.
-    if (!Lines->CheckLinesComplete())
+    // stored without its employee and amounts. A number that another bill of
+    // the provider has for the month is billed again only when the clerk says so.
+    if (!Lines->CheckLinesComplete() || !Lines->CheckBilledElsewhere())
         return;
     if (LbSerialNo->text().trimmed().isEmpty()) {
         showInfo(kNoCode);

@@ -146,6 +146,7 @@ void BillLinesGrid::clear()
     TxMove->hide();
     TxMove->clear();
     model_->setLines({}, kEmptyLines);
+    billedAgain_.clear();
     curRow = 1;
     curCol = 1;
     ComputeGrandTotal();
@@ -160,6 +161,7 @@ void BillLinesGrid::loadLines(const QVector<BillLine>& lines)
     while (rows < lines.size())
         rows += kLoadStep;
     model_->setLines(lines, rows);
+    billedAgain_.clear();
     curRow = 1;
     curCol = 1;
 }
@@ -424,7 +426,7 @@ void BillLinesGrid::enterCell()
         if (CheckDuplicateNumber()) {
             setCell(curRow, col(BillColumn::PhoneNo), QString());
             setCell(curRow, col(BillColumn::Name), QString());
-        } else {
+        } else if (confirmNumberBilledOnce(curRow)) {
             curCol = col(BillColumn::BillNo);
         }
         break;
@@ -512,4 +514,69 @@ void BillLinesGrid::removeLine()
     curCol = col(BillColumn::PhoneNo);
     ComputeGrandTotal();
     PlaceEditor();
+}
+
+bool BillLinesGrid::confirmNumberBilledOnce(int row)
+{
+    if (!billMonth_)
+        return true;
+    const BillMonth bill = billMonth_();
+    const QString number = cell(row, col(BillColumn::PhoneNo));
+    const QString other = otherBillsOfMonth(bill, {number}).value(billedAgainKey(number));
+    return other.isEmpty() || askBillAgain(row, other, bill);
+}
+
+bool BillLinesGrid::CheckBilledElsewhere()
+{
+    if (!billMonth_)
+        return true;
+    const BillMonth bill = billMonth_();
+    const QVector<BillLine>& all = model_->rows();
+    QStringList numbers;
+    for (const BillLine& line : all)
+        if (line.isLine())
+            numbers << line.trans_tel_no;
+    const QHash<QString, QString> others = otherBillsOfMonth(bill, numbers);
+    if (others.isEmpty())
+        return true;
+    for (int row = 1; row < rowCount(); ++row) {
+        const BillLine line = this->row(row);
+        if (!line.isLine())
+            continue;
+        const QString other = others.value(billedAgainKey(line.trans_tel_no));
+        if (other.isEmpty() || askBillAgain(row, other, bill))
+            continue;
+        // The emptied line shown, for the clerk to see what goes.
+        if (entering_) {
+            curRow = row;
+            curCol = col(BillColumn::PhoneNo);
+            PlaceEditor();
+        }
+        ComputeGrandTotal();
+        return false;
+    }
+    return true;
+}
+
+QString BillLinesGrid::billAgainAnswerKey(const QString& number, const QString& otherBillNo,
+                                          const BillMonth& bill) const
+{
+    return QStringList{billedAgainKey(number), otherBillNo.trimmed(), bill.provider.trimmed().toUpper(),
+                       billMonthText(bill.month)}
+        .join(QLatin1Char('\n'));
+}
+
+bool BillLinesGrid::askBillAgain(int row, const QString& otherBillNo, const BillMonth& bill)
+{
+    const QString number = cell(row, col(BillColumn::PhoneNo));
+    const QString key = billAgainAnswerKey(number, otherBillNo, bill);
+    if (billedAgain_.contains(key))
+        return true;
+    if (askYesNo(billedAgainQuestion(number, otherBillNo, bill.month))) {
+        billedAgain_.insert(key);
+        return true;
+    }
+    // As if the number had never been chosen.
+    model_->setLine(row - 1, BillLine{});
+    return false;
 }
