@@ -17,6 +17,7 @@
 #include "access/main_window.h"
 #include "bench/bench_support.h"
 #include "bills/bill_entry.h"
+#include "bills/bill_month.h"
 #include "bills/bill_lines_grid.h"
 #include "bills/bill_store.h"
 #include "bills/missing_bills.h"
@@ -34,6 +35,7 @@
 #include "tests/test_server.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
@@ -410,6 +412,28 @@ double lineCheckMs(frmTelephoneExp* screen)
     return median(times);
 }
 
+// The look through the provider's other bills of the month for every number
+// of the loaded bill, as a save makes it: one statement for all lines.
+double otherBillsMs(frmTelephoneExp* screen)
+{
+    QStringList numbers;
+    for (const BillLine& line : screen->Lines->lines())
+        numbers << line.trans_tel_no;
+    // As when the loaded bill is saved after an edit: its own lines are no other bill's.
+    const BillMonth bill{screen->TxProviderCode->text(), screen->DtMonth->date(), screen->LbSerialNo->text()};
+    std::vector<double> times;
+    qsizetype found = 0;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        found = otherBillsOfMonth(bill, numbers).size();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("numbers looked for in the month's other bills: %lld, %lld found\n",
+                static_cast<long long>(numbers.size()), static_cast<long long>(found));
+    return median(times);
+}
+
 QString missingClientScript()
 {
     return QStringLiteral(
@@ -516,7 +540,7 @@ QString salaryClientScript()
                "tel_sub_code=trans_sub_code   Left Outer Join za0910.hr_department on "
                "za0910.hr_department.dept_code=emp_dept_code and "
                "za0910.hr_department.comp_code=za0910.hr_employee.comp_code  Where tel_prov_code='PSP1' and "
-               "tel_service_code='ST1' group by tel_no order by emp_code_char,emp_code;\n")
+               "tel_service_code='ST1' order by emp_code_char,emp_code,trans_tel_no,trans_sub_code,tel_status,trans_id;\n")
         .arg(kReportMonth.month())
         .arg(kReportMonth.year());
 }
@@ -529,7 +553,7 @@ QString bankClientScript()
                "Join za0910.hr_employee on emp_slno=trans_sub_code Inner Join corvina.acc_telnomaster on "
                "tel_no=trans_tel_no Left Join corvina.unitmaster on unitmaster.unit_code=emp_unit_code Where "
                "month(tel_bill_month)=%1 and year(tel_bill_month)=%2 and tel_prov_code='PSP1' and "
-               "tel_service_code='ST1' group by tel_no  order by trans_slno;\n")
+               "tel_service_code='ST1'  order by trans_slno,trans_id,tel_status;\n")
         .arg(kReportMonth.month())
         .arg(kReportMonth.year());
 }
@@ -589,6 +613,7 @@ int main(int argc, char** argv)
     double placeMs = 0;
     const double keyMs = keystrokeMs(entry, placeMs);
     const double checkMs = lineCheckMs(entry);
+    const double othersMs = otherBillsMs(entry);
     entry->closeScreen();
 
     int missing = 0;
@@ -605,6 +630,7 @@ int main(int argc, char** argv)
     report("keystroke in Bill Amt, 2,000-line bill", keyMs, 0, "< 10 ms");
     report("  editor placed on a line (rows numbered)", placeMs);
     report("lines checked before a save, 2,000-line bill", checkMs);
+    report("  its numbers in the month's other bills", othersMs, 0, "< 100 ms");
     report("missing bills report, one month", missingMs, missingClient, "< 300 ms");
 
     const StatementTimes salary =

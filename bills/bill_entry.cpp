@@ -1,6 +1,7 @@
 #include "bills/bill_entry.h"
 
 #include "bills/bill_lines_grid.h"
+#include "bills/bill_month.h"
 #include "bills/bill_store.h"
 #include "core/database.h"
 #include "core/guard.h"
@@ -95,6 +96,9 @@ frmTelephoneExp::frmTelephoneExp()
         Lines->setProviderCode(TxProviderCode->text());
     });
     connect(Lines, &BillLinesGrid::grandTotalChanged, TxGrandTotal, &QLineEdit::setText);
+    Lines->setBillMonthSource([this] {
+        return BillMonth{TxProviderCode->text(), DtMonth->date(), isEdit ? LbSerialNo->text() : QString()};
+    });
     connect(Lines, &BillLinesGrid::linesFinished, this, [this] { TxRemarks->setFocus(); });
     connect(CmNew, &QPushButton::clicked, this, guardedSlot([this] { newOrSave(); }));
     connect(CmEdit, &QPushButton::clicked, this, guardedSlot([this] { edit(); }));
@@ -309,9 +313,16 @@ void frmTelephoneExp::newOrSave()
         TxProviderCode->setFocus();
         return;
     }
+    // The year's database holds the bills of the year's months only.
+    if (!monthInYear(DtMonth->date(), session().finYearFrom, session().finYearTo)) {
+        showCritical(monthOutsideYearText(DtMonth->date(), session().finYearFrom, session().finYearTo));
+        DtMonth->setFocus();
+        return;
+    }
     // A number typed rather than chosen has no subscriber: the line would be
-    // stored without its employee and amounts.
-    if (!Lines->CheckLinesComplete())
+    // stored without its employee and amounts. A number that another bill of
+    // the provider has for the month is billed again only when the clerk says so.
+    if (!Lines->CheckLinesComplete() || !Lines->CheckBilledElsewhere())
         return;
     if (LbSerialNo->text().trimmed().isEmpty()) {
         showInfo(kNoCode);

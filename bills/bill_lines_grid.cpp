@@ -146,6 +146,7 @@ void BillLinesGrid::clear()
     TxMove->hide();
     TxMove->clear();
     model_->setLines({}, kEmptyLines);
+    billedAgain_.clear();
     curRow = 1;
     curCol = 1;
     ComputeGrandTotal();
@@ -160,6 +161,7 @@ void BillLinesGrid::loadLines(const QVector<BillLine>& lines)
     while (rows < lines.size())
         rows += kLoadStep;
     model_->setLines(lines, rows);
+    billedAgain_.clear();
     curRow = 1;
     curCol = 1;
 }
@@ -232,6 +234,12 @@ bool BillLinesGrid::CheckLinesComplete()
     case LineFault::Kind::DeductionStale:
         showCritical(kDeductionStale.arg(fault.row));
         break;
+    case LineFault::Kind::NotStorable:
+        showCritical(notStorableText(fault.column));
+        break;
+    case LineFault::Kind::TotalTooLarge:
+        showCritical(totalTooLargeText(fault.row));
+        break;
     }
     if (entering_) {
         curRow = fault.row;
@@ -246,8 +254,9 @@ void BillLinesGrid::PlaceEditor()
     if (curRow >= rowCount())
         setLineRows(model_->rowCount() + 1);
 
-    // The amount filter belongs to Bill Amt alone; elsewhere anything may be typed.
-    const bool amount = curCol == col(BillColumn::BillAmt);
+    // The amount filter belongs to Bill Amt and Sort, both stored as amounts;
+    // elsewhere anything may be typed.
+    const bool amount = curCol == col(BillColumn::BillAmt) || curCol == col(BillColumn::Sort);
     if (!amount && amountBox_) {
         delete amountBox_;
         TxMove->setAcceptDrops(true);
@@ -417,7 +426,7 @@ void BillLinesGrid::enterCell()
         if (CheckDuplicateNumber()) {
             setCell(curRow, col(BillColumn::PhoneNo), QString());
             setCell(curRow, col(BillColumn::Name), QString());
-        } else {
+        } else if (confirmNumberBilledOnce(curRow)) {
             curCol = col(BillColumn::BillNo);
         }
         break;
@@ -427,6 +436,13 @@ void BillLinesGrid::enterCell()
         // be lost, so it stays in the editor to be put right.
         if (!typed.trimmed().isEmpty() && !isPlainNumber(typed.trimmed())) {
             showCritical(kDetailsMissing);
+            TxMove->setText(typed);
+            TxMove->setFocus();
+            return;
+        }
+        // Nor may the column round it or refuse it at the save.
+        if (!typed.trimmed().isEmpty() && !fitsColumn(typed, BillColumn::BillNo)) {
+            showCritical(notStorableText(BillColumn::BillNo));
             TxMove->setText(typed);
             TxMove->setFocus();
             return;
@@ -450,7 +466,9 @@ void BillLinesGrid::enterCell()
         }
         break;
     case BillColumn::Sort:
-        setCell(curRow, curCol, typed);
+        // Typed as an amount, kept as the number it is ("7", not "7.00"), as
+        // a stored line shows it.
+        setCell(curRow, curCol, typed.trimmed().isEmpty() ? typed : plainNumberText(typed));
         if (typed.trimmed().isEmpty()) {
             showCritical(kDetailsMissing);
         } else {
@@ -496,4 +514,69 @@ void BillLinesGrid::removeLine()
     curCol = col(BillColumn::PhoneNo);
     ComputeGrandTotal();
     PlaceEditor();
+}
+
+bool BillLinesGrid::confirmNumberBilledOnce(int row)
+{
+    if (!billMonth_)
+        return true;
+    const BillMonth bill = billMonth_();
+    const QString number = cell(row, col(BillColumn::PhoneNo));
+    const QString other = otherBillsOfMonth(bill, {number}).value(billedAgainKey(number));
+    return other.isEmpty() || askBillAgain(row, other, bill);
+}
+
+bool BillLinesGrid::CheckBilledElsewhere()
+{
+    if (!billMonth_)
+        return true;
+    const BillMonth bill = billMonth_();
+    const QVector<BillLine>& all = model_->rows();
+    QStringList numbers;
+    for (const BillLine& line : all)
+        if (line.isLine())
+            numbers << line.trans_tel_no;
+    const QHash<QString, QString> others = otherBillsOfMonth(bill, numbers);
+    if (others.isEmpty())
+        return true;
+    for (int row = 1; row < rowCount(); ++row) {
+        const BillLine line = this->row(row);
+        if (!line.isLine())
+            continue;
+        const QString other = others.value(billedAgainKey(line.trans_tel_no));
+        if (other.isEmpty() || askBillAgain(row, other, bill))
+            continue;
+        // The emptied line shown, for the clerk to see what goes.
+        if (entering_) {
+            curRow = row;
+            curCol = col(BillColumn::PhoneNo);
+            PlaceEditor();
+        }
+        ComputeGrandTotal();
+        return false;
+    }
+    return true;
+}
+
+QString BillLinesGrid::billAgainAnswerKey(const QString& number, const QString& otherBillNo,
+                                          const BillMonth& bill) const
+{
+    return QStringList{billedAgainKey(number), otherBillNo.trimmed(), bill.provider.trimmed().toUpper(),
+                       billMonthText(bill.month)}
+        .join(QLatin1Char('\n'));
+}
+
+bool BillLinesGrid::askBillAgain(int row, const QString& otherBillNo, const BillMonth& bill)
+{
+    const QString number = cell(row, col(BillColumn::PhoneNo));
+    const QString key = billAgainAnswerKey(number, otherBillNo, bill);
+    if (billedAgain_.contains(key))
+        return true;
+    if (askYesNo(billedAgainQuestion(number, otherBillNo, bill.month))) {
+        billedAgain_.insert(key);
+        return true;
+    }
+    // As if the number had never been chosen.
+    model_->setLine(row - 1, BillLine{});
+    return false;
 }

@@ -7,10 +7,13 @@
 // header), and rowCount() counts the heading row too.
 #include "bills/bill_lines.h"
 #include "bills/bill_lines_model.h"
+#include "bills/bill_month.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 
 class AmountBox;
 class QLineEdit;
@@ -63,6 +66,16 @@ public:
     // the editor on its cell, and false.
     bool CheckLinesComplete();
 
+    // The bill the lines belong to (provider, month, its own stored number),
+    // asked when a number is looked for in the provider's other bills of the
+    // month. Without it no number is looked for.
+    void setBillMonthSource(std::function<BillMonth()> source) { billMonth_ = std::move(source); }
+    // Before a save, after CheckLinesComplete: every line whose number has a
+    // line in another bill of the provider for the month is asked about (one
+    // statement for all lines), unless the clerk let it stand already. Yes
+    // keeps it; No empties the line, puts the editor on it and gives false.
+    bool CheckBilledElsewhere();
+
 signals:
     void grandTotalChanged(const QString& total);
     // Enter on an empty number below the first line: the lines are done.
@@ -84,10 +97,19 @@ private:
     void enterCell();
     void moveUpDown(bool up);
     void removeLine();
+    // Enter on a number: the number of `row` looked for in the provider's
+    // other bills of the month; false when the clerk did not bill it again.
+    bool confirmNumberBilledOnce(int row);
+    // The question for one line; No empties the line. Yes is remembered.
+    bool askBillAgain(int row, const QString& otherBillNo, const BillMonth& bill);
+    QString billAgainAnswerKey(const QString& number, const QString& otherBillNo, const BillMonth& bill) const;
 
     BillLinesModel* model_;
     QString providerCode_;
     QString grandTotal_ = QStringLiteral("0.00");
     bool entering_ = false;
-    QPointer<AmountBox> amountBox_;  // only while the editor is in Bill Amt
+    QPointer<AmountBox> amountBox_;  // only while the editor is in Bill Amt or Sort
+    std::function<BillMonth()> billMonth_;
+    // The numbers the clerk chose to bill again, with the other bill and the month.
+    QSet<QString> billedAgain_;
 };

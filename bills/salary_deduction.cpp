@@ -1,6 +1,7 @@
 #include "bills/salary_deduction.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <limits>
@@ -168,12 +169,62 @@ void dropNumberDetails(BillLine& line)
     line.trans_desig_code.clear();
 }
 
+std::optional<DecimalColumn> storedColumn(BillColumn column)
+{
+    switch (column) {
+    case BillColumn::BillNo: return DecimalColumn{20, 2};
+    case BillColumn::BillAmt: return DecimalColumn{10, 2};
+    case BillColumn::Sort: return DecimalColumn{10, 2};
+    default: return std::nullopt;
+    }
+}
+
+bool fitsColumn(const QString& text, BillColumn column)
+{
+    const std::optional<DecimalColumn> stored = storedColumn(column);
+    if (!stored)
+        return true;
+    static const QRegularExpression plain(QStringLiteral("^([0-9]*)(?:\\.([0-9]*))?$"));
+    const QRegularExpressionMatch match = plain.match(text.trimmed());
+    if (!match.hasMatch())
+        return false;
+    QString whole = match.captured(1);
+    QString fraction = match.captured(2);
+    if (whole.isEmpty() && fraction.isEmpty())
+        return false;  // no digit at all
+    while (whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    return whole.size() <= stored->integerDigits && fraction.size() <= stored->decimals;
+}
+
+QString notStorableText(BillColumn column)
+{
+    const std::optional<DecimalColumn> stored = storedColumn(column);
+    const QString name = column == BillColumn::BillNo ? QStringLiteral("Bill No")
+        : column == BillColumn::Sort                  ? QStringLiteral("Sort")
+                                                      : QStringLiteral("Bill Amt");
+    return QStringLiteral("The %1 takes a number of at most %2 digits before the point and %3 after it.   ")
+        .arg(name)
+        .arg(stored ? stored->integerDigits : 0)
+        .arg(stored ? stored->decimals : 0);
+}
+
+QString totalTooLargeText(int row)
+{
+    return QStringLiteral("From line %1 on the grand total is more than a bill can hold (%2).   ")
+        .arg(row)
+        .arg(centsText(kMostBillTotal));
+}
+
 LineFault firstLineFault(const QVector<BillLine>& rows)
 {
     using Kind = LineFault::Kind;
     // The first row of each number, so that a long bill is checked in one pass.
     QHash<QString, int> firstRowOf;
     firstRowOf.reserve(rows.size());
+    Cents total = 0;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const BillLine& line = rows[i];
         const int row = static_cast<int>(i) + 1;
@@ -190,10 +241,24 @@ LineFault firstLineFault(const QVector<BillLine>& rows)
         if (const int other = firstRowOf.value(number, 0); other != 0)
             return {Kind::Duplicate, row, BillColumn::PhoneNo, other};
         firstRowOf.insert(number, row);
+        // Stored as a number: a blank would go in as 0.
+        if (line.trans_bill_code.trimmed().isEmpty())
+            return {Kind::DetailsMissing, row, BillColumn::BillNo};
+        if (!fitsColumn(line.trans_bill_code, BillColumn::BillNo))
+            return {Kind::NotStorable, row, BillColumn::BillNo};
         if (line.trans_bill_amt.trimmed().isEmpty())
             return {Kind::AmountMissing, row, BillColumn::BillAmt};
+        if (!fitsColumn(line.trans_bill_amt, BillColumn::BillAmt))
+            return {Kind::NotStorable, row, BillColumn::BillAmt};
         if (lineDeduction(line) != cellCents(line.trans_deduct_amt))
             return {Kind::DeductionStale, row, BillColumn::BillAmt};
+        if (line.trans_slno.trimmed().isEmpty())
+            return {Kind::DetailsMissing, row, BillColumn::Sort};
+        if (!fitsColumn(line.trans_slno, BillColumn::Sort))
+            return {Kind::NotStorable, row, BillColumn::Sort};
+        total = saturatingAdd(total, cellCents(line.trans_bill_amt));
+        if (total > kMostBillTotal)
+            return {Kind::TotalTooLarge, row, BillColumn::BillAmt};
     }
     return {};
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QVector>
+#include <optional>
 
 using Cents = long long;
 
@@ -58,13 +59,37 @@ QString duplicateNumberText(int row);
 // fills); they are no longer the line's once another number stands in it.
 void dropNumberDetails(BillLine& line);
 
+// The decimal columns that a line's typed cells are stored in: how many
+// digits each keeps before the point and after it (trans_bill_code
+// DECIMAL(22,2), trans_bill_amt and trans_slno DECIMAL(12,2)).
+struct DecimalColumn {
+    int integerDigits = 0;
+    int decimals = 0;
+};
+// The column of a typed cell (Bill No, Bill Amt, Sort); none for the others.
+std::optional<DecimalColumn> storedColumn(BillColumn column);
+// Whether a cell's text is a plain decimal (digits with at most one point, no
+// sign, blanks around aside) that its column stores as it stands: no more
+// digits before the point than the column keeps (leading zeros aside) and no
+// more decimals (trailing zeros aside). A cell without such a column fits.
+bool fitsColumn(const QString& text, BillColumn column);
+// What the clerk is told of a value that does not fit its column.
+QString notStorableText(BillColumn column);
+
+// The most a bill's grand total can be (tel_bill_amt DECIMAL(14,2)).
+inline constexpr Cents kMostBillTotal = 99'999'999'999'999;
+QString totalTooLargeText(int row);
+
 // What keeps the grid's rows from being saved, the first found from the top:
 // a row with a bill code, amount or sort value but no number; a number
 // without its subscriber (typed, not chosen); a number standing in an earlier
-// row too; a line without a bill amount; a line whose salary deduction is not
-// what its cells give (another number chosen after Enter in its amount).
+// row too; a line without a bill code, bill amount or sort value; a line whose
+// bill code, amount or sort value its column cannot store; a line whose salary
+// deduction is not what its cells give (another number chosen after Enter in
+// its amount); the line from which on the grand total is more than a bill holds.
+// Within a line the cells are looked at in the order they are typed.
 struct LineFault {
-    enum class Kind { None, DetailsMissing, Duplicate, AmountMissing, DeductionStale };
+    enum class Kind { None, DetailsMissing, Duplicate, AmountMissing, DeductionStale, NotStorable, TotalTooLarge };
     Kind kind = Kind::None;
     int row = 0;  // 1-based
     BillColumn column = BillColumn::PhoneNo;  // the cell to put right

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProxyStyle>
+#include <QRegularExpression>
 #include <QValidator>
 
 void SelectAllText(QLineEdit* box)
@@ -157,15 +158,21 @@ NumericKeyResult FilterNumericKey(NumericBoxState state, int key, int maxLength,
             typed = normalise(typed, decimals);
             if (typed.text.size() <= maxLength)
                 s = resetIfZero(typed, mask);
+            else
+                result.digitDropped = true;
             return result;
         }
-        if (s.caret >= length)
+        if (s.caret >= length) {
+            result.digitDropped = true;
             return result;  // after the last decimal place
+        }
         if (point >= 0 && s.caret > point) {
             s.text[s.caret] = digit;  // takes the place of the digit to its right
         } else {
-            if (length >= maxLength)
+            if (length >= maxLength) {
+                result.digitDropped = true;
                 return result;
+            }
             s.text.insert(s.caret, digit);
         }
         s.caret += 1;
@@ -199,21 +206,46 @@ NumericKeyResult FilterNumericKey(NumericBoxState state, int key, int maxLength,
     return result;
 }
 
-NumericKeyResult FilterNumericText(NumericBoxState state, const QString& text, int maxLength, int decimals,
-                                   bool negativesAllowed)
+NumericPasteResult FilterNumericPaste(NumericBoxState state, const QString& text, int maxLength, int decimals)
 {
+    NumericPasteResult pasted;
+    pasted.result.state = state;
+    QString printable;
+    for (QChar c : text)
+        printable += c.isPrint() ? c : QChar(QLatin1Char(' '));
+    const QString amount = printable.trimmed();
+    if (amount.isEmpty())
+        return pasted;
+    static const QRegularExpression plain(QStringLiteral("^([0-9]+(?:,[0-9]+)*)?(?:\\.([0-9]*))?$"));
+    const QRegularExpressionMatch match = plain.match(amount);
+    QString whole = match.captured(1).remove(QLatin1Char(','));
+    QString fraction = match.captured(2);
+    if (!match.hasMatch() || (whole.isEmpty() && fraction.isEmpty())
+        || (decimals < 1 && amount.contains(QLatin1Char('.')))) {
+        pasted.refusal = PasteRefusal::NotAnAmount;
+        return pasted;
+    }
+    // Zeros that change nothing are not typed: they would find no place.
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    while (fraction.size() > std::max(decimals, 0) && fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    const QString typed = fraction.isEmpty() ? whole : whole + QLatin1Char('.') + fraction;
     NumericKeyResult result;
     result.state = state;
-    for (QChar c : text) {
-        // A pasted Backspace or line break is no key: only printable characters count.
-        if (!c.isPrint())
-            continue;
-        const NumericKeyResult typed =
-            FilterNumericKey(result.state, c.unicode(), maxLength, decimals, KeyEventKind::KeyPress, negativesAllowed);
-        if (typed.invalidConfiguration)
-            return typed;
-        if (!typed.keyPassed) {
-            result.state = typed.state;
+    for (QChar c : typed) {
+        const NumericKeyResult key =
+            FilterNumericKey(result.state, c.unicode(), maxLength, decimals, KeyEventKind::KeyPress);
+        if (key.invalidConfiguration) {
+            pasted.result = key;
+            return pasted;
+        }
+        if (key.digitDropped) {
+            pasted.refusal = PasteRefusal::DoesNotFit;
+            return pasted;
+        }
+        if (!key.keyPassed) {
+            result.state = key.state;
             continue;
         }
         // An integer box lets accepted keys through to the box; here nobody
@@ -223,13 +255,40 @@ NumericKeyResult FilterNumericText(NumericBoxState state, const QString& text, i
             s = removeSelection(s);
             s.selectionStart = s.caret;
         }
-        if (s.text.size() < maxLength) {
-            s.text.insert(s.caret, c);
-            s.caret += 1;
-            s.selectionStart = s.caret;
+        if (s.text.size() >= maxLength) {
+            pasted.refusal = PasteRefusal::DoesNotFit;
+            return pasted;
         }
+        s.text.insert(s.caret, c);
+        s.caret += 1;
+        s.selectionStart = s.caret;
     }
-    return result;
+    pasted.result = result;
+    return pasted;
+}
+
+QString pasteRefusalText(PasteRefusal refusal, const QString& text, int maxLength, int decimals)
+{
+    // What was pasted, on one line and not too long to read.
+    QString shown = text.simplified();
+    if (shown.size() > 40)
+        shown = shown.left(40) + QStringLiteral("...");
+    switch (refusal) {
+    case PasteRefusal::None:
+        break;
+    case PasteRefusal::NotAnAmount:
+        return QStringLiteral("The pasted text is not an amount: ") + shown + QStringLiteral("   ");
+    case PasteRefusal::DoesNotFit: {
+        const int places = std::max(decimals, 0);
+        const int digits = maxLength - (places > 0 ? places + 1 : 0);
+        return QStringLiteral("The pasted amount does not fit the box, which holds %1 digits before the point and %2 "
+                              "after it: %3   ")
+            .arg(digits)
+            .arg(places)
+            .arg(shown);
+    }
+    }
+    return {};
 }
 
 AmountBox::AmountBox(QLineEdit* box, int maxLength, int decimals)
@@ -285,11 +344,22 @@ bool AmountBox::apply(const NumericKeyResult& result)
     return true;
 }
 
+bool AmountBox::applyPaste(const NumericPasteResult& pasted, const QString& text)
+{
+    if (pasted.refusal == PasteRefusal::None) {
+        apply(pasted.result);
+        return true;
+    }
+    showInfo(pasteRefusalText(pasted.refusal, text, maxLength_, decimals_));
+    return false;
+}
+
 void AmountBox::paste()
 {
     if (box_->isReadOnly() || !box_->isEnabled())
         return;
-    apply(FilterNumericText(state(), QGuiApplication::clipboard()->text(), maxLength_, decimals_));
+    const QString text = QGuiApplication::clipboard()->text();
+    applyPaste(FilterNumericPaste(state(), text, maxLength_, decimals_), text);
 }
 
 void AmountBox::showContextMenu(const QPoint& globalPos)
@@ -327,10 +397,20 @@ void AmountBox::refilterEdit()
     s.caret = static_cast<int>(prefix);
     s.selectionStart = s.caret;
     s.selectionLength = static_cast<int>(before.size() - prefix - suffix);
-    if (inserted.isEmpty())
+    if (inserted.isEmpty()) {
         apply(FilterNumericKey(s, Qt::Key_Delete, maxLength_, decimals_, KeyEventKind::KeyDown));
-    else
-        apply(FilterNumericText(s, inserted, maxLength_, decimals_));
+        return;
+    }
+    // What was inserted is taken as a paste: refused, the box shows what it
+    // showed before.
+    const NumericPasteResult pasted = FilterNumericPaste(s, inserted, maxLength_, decimals_);
+    if (pasted.refusal != PasteRefusal::None) {
+        NumericKeyResult before;
+        before.state = s;
+        before.state.selectionLength = 0;
+        apply(before);
+    }
+    applyPaste(pasted, inserted);
 }
 
 bool AmountBox::eventFilter(QObject* watched, QEvent* event)

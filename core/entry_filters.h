@@ -25,6 +25,7 @@ struct NumericKeyResult {
     NumericBoxState state;
     bool keyPassed = false;             // the box handles the key itself, unchanged
     bool invalidConfiguration = false;  // "Invalid decimal length ...!" is due
+    bool digitDropped = false;          // a digit found no place: the box full, or after the last decimal
 };
 
 // Key-press keys are characters ('0'..'9', '.', '-', '\b' for Backspace);
@@ -32,20 +33,37 @@ struct NumericKeyResult {
 NumericKeyResult FilterNumericKey(NumericBoxState state, int key, int maxLength, int decimals, KeyEventKind kind,
                                   bool negativesAllowed = false);
 
-// Text put into the box at once (a paste) taken as if its characters were
-// typed one by one: what the key filter drops is dropped, control characters
-// included. keyPassed is always false; the state holds the result.
-NumericKeyResult FilterNumericText(NumericBoxState state, const QString& text, int maxLength, int decimals,
-                                   bool negativesAllowed = false);
+enum class PasteRefusal {
+    None,
+    NotAnAmount,  // signs, letters, exponents, dates: the text is no plain amount
+    DoesNotFit,   // more digits before the point, or decimals, than the box holds
+};
+
+struct NumericPasteResult {
+    NumericKeyResult result;  // the box as it was when the paste is refused
+    PasteRefusal refusal = PasteRefusal::None;
+};
+
+// A paste into an amount box, taken whole or not at all. The text, blanks
+// and control characters around it aside, must read as an amount: digits,
+// commas between digits (grouping, "1,500.00" or "1,50,000"), at most one
+// point with digits after it; nothing else. Its digits are then typed through
+// the key filter from the caret, and must all find their place (trailing
+// zeros of the decimals aside). Text of nothing but blanks changes nothing.
+NumericPasteResult FilterNumericPaste(NumericBoxState state, const QString& text, int maxLength, int decimals);
+// The message of a refused paste, naming what was pasted.
+QString pasteRefusalText(PasteRefusal refusal, const QString& text, int maxLength, int decimals);
 
 // The mask of an empty amount box: "." and one zero per decimal place.
 QString amountMask(int decimals);
 
 // Turns a line edit into an amount box: right aligned, at most maxLength
 // characters, decimals places always shown. Pasted text (Ctrl+V, Shift+Insert,
-// the context menu) goes through the key filter character by character; text
-// cannot be dropped into the box; any other edit of the box's own (cut, undo,
-// QLineEdit::paste or insert called directly) is replayed through the filter.
+// the context menu) is taken whole through the key filter when it reads as an
+// amount that fits, and is otherwise refused with a message, the box left as
+// it was (FilterNumericPaste); text cannot be dropped into the box; any other
+// edit of the box's own (cut, undo, QLineEdit::paste or insert called
+// directly) is replayed through the filter, what it inserts taken as a paste.
 class AmountBox : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +77,8 @@ public:
 private:
     NumericBoxState state() const;
     bool apply(const NumericKeyResult& result);
+    // Applies a paste's result, or tells why it was refused; false when refused.
+    bool applyPaste(const NumericPasteResult& pasted, const QString& text);
     void showContextMenu(const QPoint& globalPos);
     void refilterEdit();
     QLineEdit* box_;

@@ -6,6 +6,7 @@
 #include "core/session_context.h"
 #include "masters/code_field.h"
 #include "reports/report_sheet.h"
+#include "reports/statement_rows.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -15,11 +16,13 @@
 
 namespace {
 
-// The lines of the month's bills of a provider, one per number, with the
-// employee and the number master row that lists the number for that employee
-// with the service type. %1 is the financial-year database. A department code
-// names a department of the employee's own company. The line's own company
-// column has the same name as the employee's, hence the alias.
+// Every line of the month's bills of a provider, with the employee and the
+// number master row that lists the number for that employee with the service
+// type; the rows are added up per number and employee here, not grouped by
+// the server (one row's values would stand for all). %1 is the
+// financial-year database. A department code names a department of the
+// employee's own company. The line's own company column has the same name as
+// the employee's, hence the alias.
 const QString kStatementSql = QStringLiteral(
     "Select acc_tel_exp_trans.*,emp_name,emp_code_char,emp_code,za0910.hr_employee.comp_code as emp_comp_code,emp_unit_code,"
     "tel_ac_code,dept_name,tel_status from %1.acc_tel_exp_trans Inner Join %1.acc_tel_exp on "
@@ -79,7 +82,9 @@ void frmrptTelSalStatementfrm::fill()
         const QString pattern = containsPattern(TxSearch->text());
         params << pattern << pattern;
     }
-    sql += QStringLiteral(" group by tel_no order by emp_code_char,emp_code");
+    // A number's lines one after another; of two number master rows of the
+    // same number and employee, the one in use gives the account.
+    sql += QStringLiteral(" order by emp_code_char,emp_code,trans_tel_no,trans_sub_code,tel_status,trans_id");
 
     Recordset rs = db().query(sql, params);
     const int telNo = rs.column(QStringLiteral("trans_tel_no")), name = rs.column(QStringLiteral("emp_name")),
@@ -87,41 +92,48 @@ void frmrptTelSalStatementfrm::fill()
               account = rs.column(QStringLiteral("tel_ac_code")), bill = rs.column(QStringLiteral("trans_bill_amt")),
               cug = rs.column(QStringLiteral("trans_cug")), cut = rs.column(QStringLiteral("trans_deduct_amt")),
               dept = rs.column(QStringLiteral("dept_name")), company = rs.column(QStringLiteral("emp_comp_code")),
-              unit = rs.column(QStringLiteral("emp_unit_code"));
-    int serial = 1;
-    // In cents: the totals add what is stored, and a share is never a binary remainder.
-    Cents billTotal = 0, allowanceTotal = 0, cutTotal = 0, companyTotal = 0;
+              unit = rs.column(QStringLiteral("emp_unit_code")), employee = rs.column(QStringLiteral("trans_sub_code")),
+              lineId = rs.column(QStringLiteral("trans_id"));
+    // One row per number and employee: a salary cut is the employee's own, so
+    // a number passed on to somebody else in the month keeps a row for each.
+    struct Details {
+        QString telNo, name, empCode, account, dept, company, unit;
+    };
+    std::vector<Details> details;
+    // In cents: the sums add what is stored, and a share is never a binary remainder.
+    SummedRows rows;
     for (; !rs.eof(); rs.next()) {
+        const QString key = statementNumberKey(rs.text(telNo)) + QLatin1Char('\n') + rs.text(employee).trimmed();
+        const SummedRows::Added added = rows.add(key, rs.text(lineId), cellCents(rs.text(bill)),
+                                                 cellCents(rs.text(cug)), cellCents(rs.text(cut)));
+        if (added.isNew)
+            details.push_back({rs.text(telNo), rs.text(name), rs.text(codeChar) + rs.text(code), rs.text(account),
+                               rs.text(dept), rs.text(company), rs.text(unit)});
+    }
+    int serial = 1;
+    for (size_t i = 0; i < details.size(); ++i) {
+        const Details& d = details[i];
+        const SummedRow& amounts = rows.rows()[i];
         ++lastRow;
-        const Cents billCents = cellCents(rs.text(bill)), cugCents = cellCents(rs.text(cug)),
-                    cutCents = cellCents(rs.text(cut));
         FBook->setText(lastRow, SlNoColumn, QString::number(serial++));
-        FBook->setText(lastRow, PhoneColumn, rs.text(telNo));
-        FBook->setText(lastRow, NameColumn, rs.text(name));
-        FBook->setText(lastRow, EmpCodeColumn, rs.text(codeChar) + rs.text(code));
-        FBook->setText(lastRow, AccountColumn, rs.text(account));
-        FBook->setNumber(lastRow, BillAmtColumn, billCents / 100.0);
-        FBook->setNumber(lastRow, AllowanceColumn, cugCents / 100.0);
-        FBook->setNumber(lastRow, CutSalColumn, cutCents / 100.0);
-        billTotal += billCents;
-        allowanceTotal += cugCents;
-        cutTotal += cutCents;
-        const Cents share = billCents - cugCents - cutCents;
-        if (share > 0) {
-            FBook->setNumber(lastRow, CompPayColumn, share / 100.0);
-            companyTotal += share;
-        } else {
-            FBook->setNumber(lastRow, CompPayColumn, 0);
-        }
-        FBook->setText(lastRow, DepartmentColumn, rs.text(dept));
-        FBook->setText(lastRow, CompanyColumn, rs.text(company));
+        FBook->setText(lastRow, PhoneColumn, d.telNo);
+        FBook->setText(lastRow, NameColumn, d.name);
+        FBook->setText(lastRow, EmpCodeColumn, d.empCode);
+        FBook->setText(lastRow, AccountColumn, d.account);
+        FBook->setNumber(lastRow, BillAmtColumn, amounts.bill / 100.0);
+        FBook->setNumber(lastRow, AllowanceColumn, amounts.cug / 100.0);
+        FBook->setNumber(lastRow, CutSalColumn, amounts.cut / 100.0);
+        FBook->setNumber(lastRow, CompPayColumn, amounts.companyPay / 100.0);
+        FBook->setText(lastRow, DepartmentColumn, d.dept);
+        FBook->setText(lastRow, CompanyColumn, d.company);
         FBook->setText(lastRow, MarkerColumn, QStringLiteral("n"));
-        FBook->setText(lastRow, UnitColumn, rs.text(unit));
+        FBook->setText(lastRow, UnitColumn, d.unit);
         styleDataRow(lastRow);
     }
+    const SummedRow totals = rows.total();
     const int total = addSeparatorAndTotal();
-    FBook->setNumber(total, BillAmtColumn, billTotal / 100.0);
-    FBook->setNumber(total, AllowanceColumn, allowanceTotal / 100.0);
-    FBook->setNumber(total, CutSalColumn, cutTotal / 100.0);
-    FBook->setNumber(total, CompPayColumn, companyTotal / 100.0);
+    FBook->setNumber(total, BillAmtColumn, totals.bill / 100.0);
+    FBook->setNumber(total, AllowanceColumn, totals.cug / 100.0);
+    FBook->setNumber(total, CutSalColumn, totals.cut / 100.0);
+    FBook->setNumber(total, CompPayColumn, totals.companyPay / 100.0);
 }

@@ -3,6 +3,7 @@
 #include "bills/bill_entry.h"
 #include "bills/bill_lines_grid.h"
 #include "bills/bill_list.h"
+#include "core/dates.h"
 #include "core/entry.h"
 #include "core/session_context.h"
 #include "fixtures.h"
@@ -65,6 +66,56 @@ protected:
         QTest::keyClick(list, Qt::Key_F2);
         return screens::find<frmTelephoneExp>();
     }
+
+    // A new AIRLINK bill of the month, the editor on the first line's number.
+    frmTelephoneExp* startBillOf(const QDate& month)
+    {
+        frmTelephoneExp* s = screens::find<frmTelephoneExp>();
+        if (!s) {
+            s = startNewBill();
+        } else {
+            // What the case before left unsaved is given up.
+            s->setMode(EntryMode::Viewing);
+            QTest::keyClick(s, Qt::Key_F2);
+        }
+        fx::onPickList([](frmListView* popup) {
+            QTest::keyClicks(popup->TxtSearch, QStringLiteral("AIR"));
+            QTest::keyClick(popup->TxtSearch, Qt::Key_Return);
+        });
+        QTest::keyClick(s->TxProviderCode, Qt::Key_F1);
+        fx::activate(main_);
+        s->DtMonth->setDate(month);
+        s->Lines->startLines();
+        return s;
+    }
+
+    // A whole line: the number chosen, its bill code, amount and sort.
+    void enterLine(frmTelephoneExp* s, const QString& search, const QString& code, const QString& amount,
+                   const QString& sort)
+    {
+        pickNumber(s, search);
+        QTest::keyClick(s->Lines->TxMove, Qt::Key_Return);
+        typeInto(s->Lines->TxMove, code);
+        typeInto(s->Lines->TxMove, amount);
+        typeInto(s->Lines->TxMove, sort);
+    }
+
+    // A bill of another workstation with a line of the number.
+    static void addOtherBill(const QString& billNo, const QString& provider, const QDate& month, const QString& telNo)
+    {
+        fx::addBillHeader(billNo, provider, month);
+        fx::addBillLine(billNo, telNo, 600);
+        fx::exec(QStringLiteral("UPDATE %1.acc_tel_exp_trans SET trans_sub_code=? WHERE trans_bill_no=?").arg(fx::kYearDb),
+                 {telNo == QStringLiteral("9447000001") ? QStringLiteral("501") : QStringLiteral("502"), billNo});
+    }
+
+    // A bill saved by one case is no other bill of the next.
+    static void dropBill(const QString& billNo)
+    {
+        fx::exec(QStringLiteral("DELETE FROM %1.acc_tel_exp WHERE tel_bill_no=?").arg(fx::kYearDb), {billNo});
+    }
+
+    std::pair<int, int> editorCell(frmTelephoneExp* s) const { return {s->Lines->curRow, s->Lines->curCol}; }
 
     static QWidget* focused() { return QApplication::focusWidget(); }
 
@@ -276,6 +327,7 @@ TEST_F(BillEntryTest, ACodeTypedOverTheProviderOrANumberTypedInALineIsNotSaved)
     fx::onPickList([](frmListView* popup) { QTest::keyClick(popup->TxtSearch, Qt::Key_Return); });
     QTest::keyClick(s->TxProviderCode, Qt::Key_F1);
     fx::activate(main_);
+    s->DtMonth->setDate(QDate(2026, 11, 1));
     s->Lines->startLines();
     pickNumber(s, QStringLiteral("Meera"));
     QTest::keyClick(s->Lines->TxMove, Qt::Key_Return);
@@ -297,6 +349,8 @@ TEST_F(BillEntryTest, ACodeTypedOverTheProviderOrANumberTypedInALineIsNotSaved)
     ui().reset();
     pickNumber(s, QStringLiteral("Anil"));
     QTest::keyClick(s->Lines->TxMove, Qt::Key_Return);
+    // The "0.00" the typed number left in its code is typed over.
+    s->Lines->TxMove->selectAll();
     typeInto(s->Lines->TxMove, QStringLiteral("880002"));
     typeInto(s->Lines->TxMove, QStringLiteral("150"));
     typeInto(s->Lines->TxMove, QStringLiteral("2"));
@@ -312,6 +366,7 @@ TEST_F(BillEntryTest, ANumberOfAnEventIsNotSavedAndAClosedYearChangesNothing)
     fx::onPickList([](frmListView* popup) { QTest::keyClick(popup->TxtSearch, Qt::Key_Return); });
     QTest::keyClick(s->TxProviderCode, Qt::Key_F1);
     fx::activate(main_);
+    s->DtMonth->setDate(QDate(2026, 11, 1));
     QTest::keyClick(s, Qt::Key_F5);
     EXPECT_EQ(ui().onlyMessage(), QStringLiteral("The Same Entry Already Exists.   "));
     EXPECT_EQ(s->mode(), EntryMode::Adding);
@@ -359,5 +414,195 @@ TEST_F(BillEntryTest, ModesSetCaptionsAndButtons)
         EXPECT_EQ(s->CmClose->isEnabled(), c.close);
         EXPECT_EQ(s->isEdit, c.mode == EntryMode::Editing);
         EXPECT_EQ(s->Lines->isEntering(), c.mode != EntryMode::Viewing);
+    }
+}
+
+// ------------------------------------------------ A number billed again in a month
+
+TEST_F(BillEntryTest, ANumberInAnotherBillOfTheMonthIsAskedAboutAtEnter)
+{
+    addOtherBill(QStringLiteral("TLE0009"), QStringLiteral("PSP1"), QDate(2026, 11, 20), QStringLiteral("9447000001"));
+    // Bills that do not count: another month, another provider.
+    addOtherBill(QStringLiteral("TLE0010"), QStringLiteral("PSP1"), QDate(2026, 10, 1), QStringLiteral("9447000002"));
+    addOtherBill(QStringLiteral("TLE0011"), QStringLiteral("PSP2"), QDate(2026, 11, 1), QStringLiteral("9447000002"));
+    const QString question = QStringLiteral("9447000001 is already billed in TLE0009 for Nov-2026. Bill it again?");
+    const struct {
+        const char* name;
+        bool yes;
+        int linesSaved;
+    } cases[] = {{"Yes keeps the line", true, 2}, {"No empties it", false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmTelephoneExp* s = startBillOf(QDate(2026, 11, 1));
+        const QString billNo = s->LbSerialNo->text();
+        ui().reset();
+        pickNumber(s, QStringLiteral("Meera"));
+        ui().answers.push_back(c.yes);
+        QTest::keyClick(s->Lines->TxMove, Qt::Key_Return);
+        ASSERT_EQ(ui().questions.size(), 1u);
+        EXPECT_EQ(ui().questions[0].text, question);
+        EXPECT_EQ(ui().questions[0].icon, MessageIcon::Question);
+        EXPECT_TRUE(ui().messages.empty());
+        if (c.yes) {
+            EXPECT_EQ(s->Lines->cell(1, static_cast<int>(BillColumn::PhoneNo)), QStringLiteral("9447000001"));
+            EXPECT_EQ(editorCell(s), std::make_pair(1, static_cast<int>(BillColumn::BillNo)));
+            typeInto(s->Lines->TxMove, QStringLiteral("880001"));
+            typeInto(s->Lines->TxMove, QStringLiteral("500"));
+            typeInto(s->Lines->TxMove, QStringLiteral("1"));
+        } else {
+            // As if the number had never been chosen.
+            EXPECT_EQ(s->Lines->row(1), BillLine{});
+            EXPECT_EQ(editorCell(s), std::make_pair(1, static_cast<int>(BillColumn::PhoneNo)));
+            EXPECT_EQ(s->Lines->TxMove->text(), QString());
+            EXPECT_EQ(focused(), s->Lines->TxMove);
+        }
+        // Anil's number is in bills of another month and another provider only: no question.
+        enterLine(s, QStringLiteral("Anil"), QStringLiteral("880002"), QStringLiteral("150"), QStringLiteral("2"));
+        // Saved without asking again what was answered at Enter.
+        QTest::keyClick(s, Qt::Key_F5);
+        EXPECT_EQ(ui().questions.size(), 1u);
+        EXPECT_TRUE(ui().messages.empty()) << ui().messages[0].text.toStdString();
+        EXPECT_EQ(s->mode(), EntryMode::Viewing);
+        EXPECT_EQ(lines(billNo), c.linesSaved);
+        dropBill(billNo);
+    }
+}
+
+TEST_F(BillEntryTest, TheLinesAreLookedForInTheMonthsOtherBillsAtSave)
+{
+    // The bill being edited is no other bill: its own lines ask nothing.
+    addOtherBill(QStringLiteral("TLE0009"), QStringLiteral("PSP1"), QDate(2026, 11, 20), QStringLiteral("9447000001"));
+    frmTelephoneExp* s = screens::show<frmTelephoneExp>();
+    ASSERT_TRUE(s->LoadBill(QStringLiteral("TLE0009")));
+    QTest::keyClick(s, Qt::Key_F3);
+    ASSERT_EQ(s->mode(), EntryMode::Editing);
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_TRUE(ui().questions.empty());
+    EXPECT_TRUE(ui().messages.empty()) << ui().messages[0].text.toStdString();
+    EXPECT_EQ(s->mode(), EntryMode::Viewing);
+
+    // Lines entered for December, then the month put right to November,
+    // where TLE0009 has Meera's number already.
+    const QString question = QStringLiteral("9447000001 is already billed in TLE0009 for Nov-2026. Bill it again?");
+    const struct {
+        const char* name;
+        bool yes;
+    } cases[] = {{"Yes saves the bill", true}, {"No empties the line and stops the save", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui().reset();
+        s = startBillOf(QDate(2026, 12, 1));
+        const QString billNo = s->LbSerialNo->text();
+        enterLine(s, QStringLiteral("Anil"), QStringLiteral("880002"), QStringLiteral("150"), QStringLiteral("1"));
+        enterLine(s, QStringLiteral("Meera"), QStringLiteral("880001"), QStringLiteral("500"), QStringLiteral("2"));
+        ASSERT_TRUE(ui().questions.empty());
+        s->DtMonth->setDate(QDate(2026, 11, 1));
+        ui().reset();
+        ui().answers.push_back(c.yes);
+        QTest::keyClick(s, Qt::Key_F5);
+        ASSERT_EQ(ui().questions.size(), 1u);
+        EXPECT_EQ(ui().questions[0].text, question);
+        EXPECT_TRUE(ui().messages.empty()) << ui().messages[0].text.toStdString();
+        if (c.yes) {
+            EXPECT_EQ(s->mode(), EntryMode::Viewing);
+            EXPECT_EQ(lines(billNo), 2);
+            EXPECT_EQ(header(QStringLiteral("tel_bill_month"), billNo), QStringLiteral("2026-11-01"));
+            dropBill(billNo);
+            continue;
+        }
+        // Nothing stored; the emptied line in sight, the editor on it.
+        EXPECT_EQ(s->mode(), EntryMode::Adding);
+        EXPECT_EQ(header(QStringLiteral("tel_bill_no"), billNo), QString());
+        EXPECT_EQ(s->Lines->row(2), BillLine{});
+        EXPECT_EQ(s->Lines->lines().size(), 1);
+        EXPECT_EQ(s->TxGrandTotal->text(), QStringLiteral("150.00"));
+        EXPECT_EQ(editorCell(s), std::make_pair(2, static_cast<int>(BillColumn::PhoneNo)));
+        EXPECT_EQ(focused(), s->Lines->TxMove);
+        // Saved as it now stands.
+        ui().reset();
+        QTest::keyClick(s, Qt::Key_F5);
+        EXPECT_TRUE(ui().questions.empty());
+        EXPECT_EQ(s->mode(), EntryMode::Viewing);
+        EXPECT_EQ(lines(billNo), 1);
+        dropBill(billNo);
+    }
+}
+
+// ------------------------------------------------ What a bill's cells may hold
+
+TEST_F(BillEntryTest, ABlankBillCodeOrSortIsRefusedAtSaveWithTheEditorOnIt)
+{
+    const int billNoColumn = static_cast<int>(BillColumn::BillNo), sortColumn = static_cast<int>(BillColumn::Sort);
+    const struct {
+        const char* name;
+        int blank;  // the column left blank
+    } cases[] = {{"bill code", billNoColumn}, {"sort", sortColumn}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmTelephoneExp* s = startBillOf(QDate(2026, 11, 1));
+        pickNumber(s, QStringLiteral("Meera"));
+        QTest::keyClick(s->Lines->TxMove, Qt::Key_Return);
+        if (c.blank == billNoColumn) {
+            // Past the code with a click on the amount; then amount and sort.
+            s->Lines->curCol = static_cast<int>(BillColumn::BillAmt);
+            s->Lines->PlaceEditor();
+            typeInto(s->Lines->TxMove, QStringLiteral("500"));
+            typeInto(s->Lines->TxMove, QStringLiteral("1"));
+        } else {
+            typeInto(s->Lines->TxMove, QStringLiteral("880001"));
+            typeInto(s->Lines->TxMove, QStringLiteral("500"));
+        }
+        ASSERT_TRUE(s->Lines->cell(1, c.blank).isEmpty());
+        ui().reset();
+        QTest::keyClick(s, Qt::Key_F5);
+        EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Please Enter the Details Properly.  "));
+        EXPECT_EQ(s->mode(), EntryMode::Adding);
+        EXPECT_EQ(editorCell(s), std::make_pair(1, c.blank));
+        EXPECT_EQ(focused(), s->Lines->TxMove);
+        EXPECT_TRUE(s->Lines->TxMove->isVisible());
+        EXPECT_EQ(fx::count(QStringLiteral("SELECT COUNT(*) FROM %1.acc_tel_exp").arg(fx::kYearDb)), 0);
+    }
+}
+
+TEST_F(BillEntryTest, ABillCodeOfTwentyDigitsIsStoredAsTyped)
+{
+    frmTelephoneExp* s = startBillOf(QDate(2026, 11, 1));
+    enterLine(s, QStringLiteral("Meera"), QStringLiteral("12345678901234567890.12"), QStringLiteral("500"),
+              QStringLiteral("1"));
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_TRUE(ui().messages.empty()) << ui().messages[0].text.toStdString();
+    EXPECT_EQ(fx::scalar(QStringLiteral("SELECT trans_bill_code FROM %1.acc_tel_exp_trans").arg(fx::kYearDb)),
+              QStringLiteral("12345678901234567890.12"));
+}
+
+TEST_F(BillEntryTest, ABillMonthOutsideTheOpenYearIsRefusedAtSave)
+{
+    const struct {
+        QDate month;
+        bool saved;
+    } cases[] = {
+        {QDate(2026, 2, 28), false}, {QDate(2026, 3, 31), false}, {QDate(2026, 4, 1), true},
+        {QDate(2027, 3, 31), true},  {QDate(2027, 4, 1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.month.toString(Qt::ISODate).toStdString());
+        frmTelephoneExp* s = startBillOf(c.month);
+        const QString billNo = s->LbSerialNo->text();
+        ui().reset();
+        QTest::keyClick(s, Qt::Key_F5);
+        if (c.saved) {
+            EXPECT_TRUE(ui().messages.empty()) << ui().messages[0].text.toStdString();
+            EXPECT_EQ(header(QStringLiteral("tel_bill_month"), billNo), c.month.toString(Qt::ISODate));
+            continue;
+        }
+        ASSERT_EQ(ui().messages.size(), 1u);
+        EXPECT_EQ(ui().messages[0].text,
+                  QStringLiteral("The bill month %1 is not in the financial year (Apr-2026 to Mar-2027): choose a "
+                                 "month of the year.   ")
+                      .arg(dates::monthNamesLocale().toString(c.month, QStringLiteral("MMM-yyyy"))));
+        EXPECT_EQ(ui().messages[0].icon, MessageIcon::Critical);
+        EXPECT_TRUE(s->DtMonth->isAncestorOf(focused()) || focused() == s->DtMonth);
+        EXPECT_EQ(s->mode(), EntryMode::Adding);
+        EXPECT_EQ(header(QStringLiteral("tel_bill_no"), billNo), QString());
     }
 }

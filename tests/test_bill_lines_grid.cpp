@@ -5,7 +5,9 @@
 #include "fixtures.h"
 #include "masters/pick_list.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -521,10 +523,17 @@ TEST_F(BillLinesGridTest, BeforeASaveTypingIsEnteredAndOnlyWholeLinesPass)
     enter(QStringLiteral("880004"));
     type(QStringLiteral("512.50"));
     ui().reset();
-    EXPECT_TRUE(grid->CheckLinesComplete());
-    EXPECT_TRUE(ui().messages.empty());
+    // The line has no sort value yet: it would be stored as 0.
+    EXPECT_FALSE(grid->CheckLinesComplete());
+    EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Please Enter the Details Properly.  "));
     EXPECT_EQ(grid->cell(1, kAmount), QStringLiteral("512.50"));
     EXPECT_EQ(grid->cell(1, kSalDed), QStringLiteral("212.50"));
+    expectEditorOver(1, kSort);
+    type(QStringLiteral("3"));
+    ui().reset();
+    EXPECT_TRUE(grid->CheckLinesComplete());
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(grid->cell(1, kSort), QStringLiteral("3"));
     EXPECT_EQ(grid->lines().size(), 1);
 
     // A bill code Enter would refuse is kept in the editor, and nothing passes.
@@ -629,3 +638,126 @@ TEST_F(BillLinesGridTest, ShiftDeleteRemovesOneLineAndKeepsEveryOther)
     EXPECT_EQ(grid->grandTotalText(), QStringLiteral("0.00"));
 }
 
+
+TEST_F(BillLinesGridTest, TheSortCellTakesANumberAsTheAmountDoes)
+{
+    const struct {
+        const char* typed;
+        const char* cell;     // after Enter
+        bool refused;         // "Please Enter the Details Properly." and the editor stays
+    } cases[] = {
+        {"", "", true},
+        {"7", "7", false},
+        {"12ab34", "1234", false},          // letters are no keys of an amount
+        {"abc", "0", false},                // no key taken: the box shows its mask, zero
+        {"2.5", "2.5", false},
+        {"12345678901", "123456789", false},  // the box holds nine digits before the point
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        grid->clear();
+        grid->startLines();
+        pick(QStringLiteral("11111"));
+        key(Qt::Key_Return);
+        enter(QStringLiteral("880004"));
+        enter(QStringLiteral("500"));
+        ASSERT_EQ(editorCell(), std::make_pair(1, kSort));
+        ui().reset();
+        editor->clear();
+        QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+        key(Qt::Key_Return);
+        EXPECT_EQ(grid->cell(1, kSort), QString::fromLatin1(c.cell));
+        if (c.refused) {
+            EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Please Enter the Details Properly.  "));
+            EXPECT_EQ(editorCell(), std::make_pair(1, kSort));
+        } else {
+            EXPECT_TRUE(ui().messages.empty());
+            EXPECT_EQ(editorCell(), std::make_pair(2, kPhone));
+        }
+    }
+}
+
+TEST_F(BillLinesGridTest, ABillCodeIsRefusedAtEnterWhenItsColumnCannotHoldIt)
+{
+    const QString tooLong =
+        QStringLiteral("The Bill No takes a number of at most 20 digits before the point and 2 after it.   ");
+    const struct {
+        const char* typed;
+        bool taken;
+    } cases[] = {
+        {"12.345", false},                  // the column keeps two decimals
+        {"123456789012345678901", false},   // and twenty digits before the point
+        {"12345678901234567890.12", true},
+        {"12.340", true},
+        {"00000000000000000000012", true},  // zeros that change nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        grid->clear();
+        grid->startLines();
+        pick(QStringLiteral("11111"));
+        key(Qt::Key_Return);
+        ui().reset();
+        enter(QString::fromLatin1(c.typed));
+        if (c.taken) {
+            EXPECT_TRUE(ui().messages.empty());
+            EXPECT_EQ(grid->cell(1, kBillNo), QString::fromLatin1(c.typed));
+            EXPECT_EQ(editorCell(), std::make_pair(1, kAmount));
+        } else {
+            ASSERT_EQ(ui().messages.size(), 1u);
+            EXPECT_EQ(ui().messages[0].text, tooLong);
+            EXPECT_EQ(ui().messages[0].icon, MessageIcon::Critical);
+            EXPECT_EQ(grid->cell(1, kBillNo), QString());
+            EXPECT_EQ(editor->text(), QString::fromLatin1(c.typed));  // kept to be put right
+            EXPECT_EQ(editorCell(), std::make_pair(1, kBillNo));
+        }
+    }
+}
+
+TEST_F(BillLinesGridTest, APasteIntoTheAmountOrSortIsTakenOnlyAsAnAmount)
+{
+    grid->startLines();
+    pick(QStringLiteral("11111"));
+    key(Qt::Key_Return);
+    enter(QStringLiteral("880004"));
+    const struct {
+        int column;
+        const char* shown;   // the editor's text before the paste
+        const char* pasted;
+        const char* after;   // the editor's text after it
+        const char* message;  // "" when the paste is taken
+        const char* cell;     // the cell after Enter, when taken
+    } cases[] = {
+        {kAmount, "", "1,500.00", "1500.00", "", "1500.00"},
+        {kAmount, "500.00", "12ab34", "500.00", "The pasted text is not an amount: 12ab34   ", ""},
+        {kAmount, "500.00", "1e308", "500.00", "The pasted text is not an amount: 1e308   ", ""},
+        {kSort, "", "12ab34", "", "The pasted text is not an amount: 12ab34   ", ""},
+        {kSort, "", "-42", "", "The pasted text is not an amount: -42   ", ""},
+        {kSort, "", "7", "7.00", "", "7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pasted) + " in column " + std::to_string(c.column));
+        clickCell(1, kAmount);
+        if (c.column == kSort) {
+            key(Qt::Key_Return);  // the amount entered, on to the sort
+            ASSERT_EQ(editorCell(), std::make_pair(1, kSort));
+        }
+        editor->clear();
+        if (*c.shown)
+            QTest::keyClicks(editor, QString::fromLatin1(c.shown).remove(QStringLiteral(".00")));
+        ASSERT_EQ(editor->text(), QString::fromLatin1(c.shown));
+        editor->selectAll();
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+        ui().reset();
+        key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(editor->text(), QString::fromLatin1(c.after));
+        EXPECT_TRUE(editor->isVisible());
+        if (*c.message) {
+            EXPECT_EQ(ui().onlyMessage(), QString::fromLatin1(c.message));
+        } else {
+            EXPECT_TRUE(ui().messages.empty());
+            key(Qt::Key_Return);
+            EXPECT_EQ(grid->cell(1, c.column), QString::fromLatin1(c.cell));
+        }
+    }
+}

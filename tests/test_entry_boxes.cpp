@@ -43,7 +43,8 @@ struct PasteCase {
     int caret;
     int selectionLength;  // from the caret
     const char* pasted;
-    const char* expected;
+    const char* expected;  // the box's text after the paste
+    const char* message;   // "" when the paste is taken
 };
 
 class AmountPaste : public ProgramTest, public ::testing::WithParamInterface<PasteCase> {
@@ -67,11 +68,18 @@ protected:
     }
 };
 
-TEST_P(AmountPaste, CtrlVTypesTheCharactersThroughTheFilter)
+TEST_P(AmountPaste, CtrlVTakesAnAmountWholeOrNotAtAll)
 {
+    const PasteCase& c = GetParam();
     pressPaste(box);
-    EXPECT_EQ(box->text(), QString::fromLatin1(GetParam().expected));
-    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(box->text(), QString::fromLatin1(c.expected));
+    if (*c.message) {
+        ASSERT_EQ(ui().messages.size(), 1u);
+        EXPECT_EQ(ui().messages[0].text, QString::fromLatin1(c.message));
+        EXPECT_EQ(ui().messages[0].icon, MessageIcon::Information);
+    } else {
+        EXPECT_TRUE(ui().messages.empty()) << ui().messages[0].text.toStdString();
+    }
 }
 
 TEST_P(AmountPaste, ContextMenuPasteDoesTheSame)
@@ -88,22 +96,36 @@ TEST_P(AmountPaste, ContextMenuPasteDoesTheSame)
     paste->trigger();
     menu->close();
     EXPECT_EQ(box->text(), QString::fromLatin1(GetParam().expected));
+    EXPECT_EQ(ui().messages.size(), *GetParam().message ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, AmountPaste,
-    ::testing::Values(PasteCase{"GroupSeparators", ".00", 0, 0, "1,500.00", "1500.00"},
-                      PasteCase{"LettersBetweenDigits", ".00", 0, 0, "12ab34", "1234.00"},
-                      PasteCase{"MinusSignDropped", ".00", 0, 0, "-42", "42.00"},
-                      PasteCase{"ExponentLetterDropped", ".00", 0, 0, "1e308", "1308.00"},
-                      PasteCase{"BlanksAndLineBreak", ".00", 0, 0, " 7.5\r\n", "7.50"},
-                      PasteCase{"NothingReadable", "12.50", 0, 0, "abc", "12.50"},
-                      PasteCase{"MoreDecimalsThanPlaces", ".00", 0, 0, "3.14159", "3.14"},
-                      PasteCase{"LongerThanTheBox", ".00", 0, 0, "1,234,567,890.12", "123456789.12"},
-                      PasteCase{"OverTheWholeText", "12.50", 0, 5, "8", "8.00"},
-                      PasteCase{"AtTheCaret", "12.50", 2, 0, "3", "123.50"},
-                      PasteCase{"IntoTheDecimals", "12.50", 3, 0, "75", "12.75"},
-                      PasteCase{"BackspaceCharacterIsNoKey", "12.50", 2, 0, "\b", "12.50"}),
+    ::testing::Values(
+        PasteCase{"GroupSeparators", ".00", 0, 0, "1,500.00", "1500.00", ""},
+        PasteCase{"IndianGrouping", ".00", 0, 0, "1,50,000", "150000.00", ""},
+        PasteCase{"LettersBetweenDigits", ".00", 0, 0, "12ab34", ".00", "The pasted text is not an amount: 12ab34   "},
+        PasteCase{"MinusSign", "12.50", 0, 5, "-42", "12.50", "The pasted text is not an amount: -42   "},
+        PasteCase{"Exponent", ".00", 0, 0, "1e308", ".00", "The pasted text is not an amount: 1e308   "},
+        PasteCase{"ADate", "12.50", 0, 0, "31-Feb-2026", "12.50", "The pasted text is not an amount: 31-Feb-2026   "},
+        PasteCase{"GroupSeparatorAtTheEnd", ".00", 0, 0, "1500,", ".00", "The pasted text is not an amount: 1500,   "},
+        PasteCase{"BlanksAndLineBreak", ".00", 0, 0, " 7.5\r\n", "7.50", ""},
+        PasteCase{"NothingReadable", "12.50", 0, 0, "abc", "12.50", "The pasted text is not an amount: abc   "},
+        PasteCase{"MoreDecimalsThanPlaces", ".00", 0, 0, "3.14159", ".00",
+                  "The pasted amount does not fit the box, which holds 9 digits before the point and 2 after it: "
+                  "3.14159   "},
+        PasteCase{"ZerosBeyondThePlaces", ".00", 0, 0, "3.1400", "3.14", ""},
+        PasteCase{"LongerThanTheBox", ".00", 0, 0, "1,234,567,890.12", ".00",
+                  "The pasted amount does not fit the box, which holds 9 digits before the point and 2 after it: "
+                  "1,234,567,890.12   "},
+        PasteCase{"AsLongAsTheBoxTakes", ".00", 0, 0, "123,456,789.12", "123456789.12", ""},
+        PasteCase{"IntoAFullBox", "123456789.00", 0, 0, "5", "123456789.00",
+                  "The pasted amount does not fit the box, which holds 9 digits before the point and 2 after it: 5   "},
+        PasteCase{"OverTheWholeText", "12.50", 0, 5, "8", "8.00", ""},
+        PasteCase{"ZeroOverTheWholeText", "12.50", 0, 5, "0", ".00", ""},
+        PasteCase{"AtTheCaret", "12.50", 2, 0, "3", "123.50", ""},
+        PasteCase{"IntoTheDecimals", "12.50", 3, 0, "75", "12.75", ""},
+        PasteCase{"BackspaceCharacterIsNoKey", "12.50", 2, 0, "\b", "12.50", ""}),
     [](const ::testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
 
 class AmountBoxEdits : public ProgramTest {
@@ -127,8 +149,21 @@ TEST_F(AmountBoxEdits, PasteAndInsertCalledDirectlyAreFilteredToo)
     EXPECT_EQ(box->text(), QStringLiteral("1500.00"));
 
     box->setCursorPosition(0);
+    box->insert(QStringLiteral("9"));
+    EXPECT_EQ(box->text(), QStringLiteral("91500.00"));
+    EXPECT_TRUE(ui().messages.empty());
+
+    // What is no amount is refused as a paste is, the box as it was.
+    box->setCursorPosition(0);
     box->insert(QStringLiteral("x-9"));
     EXPECT_EQ(box->text(), QStringLiteral("91500.00"));
+    EXPECT_EQ(ui().onlyMessage(), QStringLiteral("The pasted text is not an amount: x-9   "));
+    ui().reset();
+    setClipboard(QStringLiteral("1e308"));
+    box->selectAll();
+    box->paste();
+    EXPECT_EQ(box->text(), QStringLiteral("91500.00"));
+    EXPECT_EQ(ui().onlyMessage(), QStringLiteral("The pasted text is not an amount: 1e308   "));
 }
 
 TEST_F(AmountBoxEdits, ShiftInsertPastesLikeCtrlV)
@@ -137,6 +172,11 @@ TEST_F(AmountBoxEdits, ShiftInsertPastesLikeCtrlV)
     setClipboard(QStringLiteral("2,750.5"));
     QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(box->text(), QStringLiteral("2750.50"));
+    setClipboard(QStringLiteral("12ab34"));
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(box->text(), QStringLiteral("2750.50"));
+    EXPECT_EQ(ui().onlyMessage(), QStringLiteral("The pasted text is not an amount: 12ab34   "));
 }
 
 TEST_F(AmountBoxEdits, CuttingActsAsDeleteOverTheSelection)

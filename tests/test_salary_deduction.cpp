@@ -236,10 +236,13 @@ TEST(BillRows, ANumberStandingInAnotherRowIsFoundWhereverItStands)
 
 TEST(BillRows, OnlyWholeLinesMayBeSaved)
 {
-    // A whole line: chosen number (subscriber), amount, the deduction its cells give.
+    // A whole line: chosen number (subscriber), bill code, amount, sort, the
+    // deduction its cells give.
     const auto whole = [](const char* number, const char* amount, const char* deduct, const char* salDed) {
         BillLine l = line(QString::fromLatin1(number), QString::fromLatin1(amount));
         l.trans_sub_code = QStringLiteral("501");
+        l.trans_bill_code = QStringLiteral("880004");
+        l.trans_slno = QStringLiteral("1");
         l.trans_sal_cut = QString::fromLatin1(deduct);
         l.trans_cug = QStringLiteral("200.00");
         l.trans_allowance = QStringLiteral("100.00");
@@ -260,6 +263,27 @@ TEST(BillRows, OnlyWholeLinesMayBeSaved)
     BillLine stale = a;  // another number's deduct flag, the amount not entered again
     stale.trans_sal_cut = kDeductNo;
     BillLine legacyOk = whole("9400044444", "250.00", "Yes", "0.00");
+    // A bill code or sort left blank would be stored as 0; values their
+    // columns cannot hold as they stand would be rounded or refused by the server.
+    const auto with = [&b](BillColumn column, const char* text, const char* number = "9400022222") {
+        BillLine l = b;
+        l.trans_tel_no = QString::fromLatin1(number);
+        setBillCellText(l, column, QString::fromLatin1(text));
+        return l;
+    };
+    const BillLine widest = with(BillColumn::BillNo, "12345678901234567890.12", "9400077771");
+    const BillLine paddedCode = with(BillColumn::BillNo, "000000012.50", "9400077772");  // zeros that change nothing
+    const BillLine loadedSort = with(BillColumn::Sort, "0", "9400077773");  // an old line stored without a sort
+    // The most a bill holds, then a cent more.
+    BillLine big = whole("9400055555", "999999999.99", "No", "0.00");
+    QVector<BillLine> fullBill;
+    for (int i = 0; i < 1000; ++i) {
+        big.trans_tel_no = QStringLiteral("94100%1").arg(i, 5, 10, QLatin1Char('0'));
+        fullBill.push_back(big);
+    }
+    fullBill.push_back(with(BillColumn::BillAmt, "9.99"));
+    QVector<BillLine> overFull = fullBill;
+    overFull.push_back(whole("9400066666", "0.01", "No", "0.00"));
 
     using K = LineFault::Kind;
     struct Case {
@@ -278,9 +302,64 @@ TEST(BillRows, OnlyWholeLinesMayBeSaved)
         {"no amount", {a, noAmount}, {K::AmountMissing, 2, BillColumn::BillAmt}},
         {"stale deduction", {b, stale}, {K::DeductionStale, 2, BillColumn::BillAmt}},
         {"the first fault from the top", {stale, codeOnly}, {K::DeductionStale, 1, BillColumn::BillAmt}},
+        {"blank bill code", {a, with(BillColumn::BillNo, " ")}, {K::DetailsMissing, 2, BillColumn::BillNo}},
+        {"blank sort", {a, with(BillColumn::Sort, "")}, {K::DetailsMissing, 2, BillColumn::Sort}},
+        {"bill code and sort at their columns' limits", {a, widest, paddedCode, loadedSort,
+                                                         with(BillColumn::Sort, "9999999999.99", "9400077774")}, {}},
+        {"bill code with three decimals", {with(BillColumn::BillNo, "12.345")},
+         {K::NotStorable, 1, BillColumn::BillNo}},
+        {"bill code of 21 digits", {with(BillColumn::BillNo, "123456789012345678901")},
+         {K::NotStorable, 1, BillColumn::BillNo}},
+        {"bill code that is no number", {a, with(BillColumn::BillNo, "B12")}, {K::NotStorable, 2, BillColumn::BillNo}},
+        {"sort of 11 digits", {with(BillColumn::Sort, "12345678901")}, {K::NotStorable, 1, BillColumn::Sort}},
+        {"sort that is no number", {with(BillColumn::Sort, "12ab34")}, {K::NotStorable, 1, BillColumn::Sort}},
+        {"amount of 11 digits", {whole("9400011111", "12345678901", "No", "0.00")},
+         {K::NotStorable, 1, BillColumn::BillAmt}},
+        {"blank code before a missing amount", {[&] {
+             BillLine l = with(BillColumn::BillNo, "");
+             l.trans_bill_amt.clear();
+             return l;
+         }()},
+         {K::DetailsMissing, 1, BillColumn::BillNo}},
+        {"a grand total a bill holds", fullBill, {}},
+        {"a grand total a cent more", overFull, {K::TotalTooLarge, 1002, BillColumn::BillAmt}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(firstLineFault(c.rows), c.expected) << c.name;
+}
+
+TEST(BillRows, WhatTheStoredColumnsHold)
+{
+    const struct {
+        BillColumn column;
+        const char* text;
+        bool fits;
+    } cases[] = {
+        {BillColumn::BillNo, "880004", true},
+        {BillColumn::BillNo, " 12.5 ", true},
+        {BillColumn::BillNo, "12.340", true},
+        {BillColumn::BillNo, "12.345", false},
+        {BillColumn::BillNo, "12345678901234567890", true},
+        {BillColumn::BillNo, "123456789012345678901", false},
+        {BillColumn::BillNo, "0123456789012345678901", false},
+        {BillColumn::BillNo, "-5", false},
+        {BillColumn::BillNo, "1e3", false},
+        {BillColumn::BillNo, ".", false},
+        {BillColumn::BillNo, "", false},
+        {BillColumn::BillAmt, ".00", true},
+        {BillColumn::BillAmt, "9999999999.99", true},
+        {BillColumn::BillAmt, "10000000000", false},
+        {BillColumn::Sort, "7", true},
+        {BillColumn::Sort, "1,500", false},
+        {BillColumn::Name, "anything", true},  // no number column
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fitsColumn(QString::fromLatin1(c.text), c.column), c.fits)
+            << c.text << " in column " << static_cast<int>(c.column);
+    EXPECT_EQ(notStorableText(BillColumn::BillNo),
+              QStringLiteral("The Bill No takes a number of at most 20 digits before the point and 2 after it.   "));
+    EXPECT_EQ(notStorableText(BillColumn::Sort),
+              QStringLiteral("The Sort takes a number of at most 10 digits before the point and 2 after it.   "));
 }
 
 TEST(BillRows, AClickPutsTheEditorOnAnEditableCellOfALineOrOnTheFirstEmptyLine)

@@ -120,6 +120,65 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"FullBoxStillTakesDecimals", "123456789.00", 10, 10, 0, '1', Press, "123456789.10", 11, false}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
+// A digit that finds no place is told apart from one that was taken, so a
+// paste can be refused whole instead of losing digits.
+TEST(FilterNumericKey, SaysWhenADigitFindsNoPlace)
+{
+    const struct {
+        const char* text;
+        int caret, selectionStart, selectionLength;
+        int key;
+        bool dropped;
+    } cases[] = {
+        {"12.59", 5, 5, 0, '3', true},                 // after the last decimal place
+        {"123456789.00", 0, 0, 0, '1', true},          // the box full
+        {"123456789.00", 3, 3, 1, '5', false},         // typed over a digit: as long as before
+        {"12.50", 2, 2, 0, '3', false},
+        {"12.50", 4, 4, 0, '7', false},                // a decimal digit replaced
+        {"12.50", 2, 2, 0, 'a', false},                // a letter is no digit
+        {".00", 0, 0, 0, '0', false},                  // a zero typed into nothing is still nothing
+    };
+    for (const auto& c : cases) {
+        const NumericBoxState state{QString::fromLatin1(c.text), c.caret, c.selectionStart, c.selectionLength};
+        EXPECT_EQ(FilterNumericKey(state, c.key, 12, 2, KeyEventKind::KeyPress).digitDropped, c.dropped)
+            << c.text << " at " << c.caret << " key " << char(c.key);
+    }
+}
+
+TEST(FilterNumericPaste, TakesAnAmountWholeOrNotAtAll)
+{
+    const struct {
+        const char* text;   // the box, all of it selected
+        const char* pasted;
+        int decimals;
+        const char* expected;
+        PasteRefusal refusal;
+    } cases[] = {
+        {".00", "1,500.00", 2, "1500.00", PasteRefusal::None},
+        {".00", "  0.5\t", 2, ".50", PasteRefusal::None},
+        {".00", "   ", 2, ".00", PasteRefusal::None},   // nothing to paste
+        {".00", "1.5.0", 2, ".00", PasteRefusal::NotAnAmount},
+        {".00", "+5", 2, ".00", PasteRefusal::NotAnAmount},
+        {".00", ",5", 2, ".00", PasteRefusal::NotAnAmount},
+        {".00", "1 500", 2, ".00", PasteRefusal::NotAnAmount},
+        {".00", "5.125", 2, ".00", PasteRefusal::DoesNotFit},
+        {".00", "1234567890", 2, ".00", PasteRefusal::DoesNotFit},
+        {"12", "345", 0, "345", PasteRefusal::None},   // an integer box
+        {"12", "3.5", 0, "12", PasteRefusal::NotAnAmount},
+        {"12", "1234567890123", 0, "12", PasteRefusal::DoesNotFit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        const QString text = QString::fromLatin1(c.text);
+        const NumericBoxState state{text, 0, 0, static_cast<int>(text.size())};
+        const NumericPasteResult r = FilterNumericPaste(state, QString::fromLatin1(c.pasted), 12, c.decimals);
+        EXPECT_EQ(r.refusal, c.refusal);
+        EXPECT_EQ(r.result.state.text, QString::fromLatin1(c.expected));
+    }
+    EXPECT_EQ(pasteRefusalText(PasteRefusal::NotAnAmount, QStringLiteral(" 31-Feb-2026\r\n"), 12, 2),
+              QStringLiteral("The pasted text is not an amount: 31-Feb-2026   "));
+}
+
 TEST(FilterNumericKey, ConfigurationCheckOnlyForTooManyDecimals)
 {
     NumericBoxState state{QStringLiteral("1.00"), 0, 0, 0};

@@ -4,6 +4,7 @@
 #include "reports/bank_summary.h"
 #include "reports/report_sheet.h"
 #include "reports/salary_statement.h"
+#include "reports/statement_rows.h"
 
 #include <QDateEdit>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 
 namespace {
 
@@ -464,4 +466,134 @@ TEST_F(StatementsTest, AFailedShowLeavesNoHalfStatementAndTheNextShowWorks)
     EXPECT_TRUE(ui().messages.empty());
     ASSERT_EQ(screen->lastRow, 4 + 43 + 2);
     EXPECT_GE(screen->FBook->model()->rowCount(), screen->lastRow);
+}
+
+// ------------------------------------------------- A number billed twice in a month
+
+struct SqlModeCase {
+    const char* name;
+    bool fullGroupBy;  // the server refuses a grouping that leaves a column's value to chance
+};
+
+// May's AIRLINK bills as above, and a second AIRLINK bill of May with a
+// second line of 1001. The number master keeps an old, disconnected row of
+// 1001 for the same employee besides the row in use.
+class StatementsOfANumberBilledTwice : public StatementsTest, public ::testing::WithParamInterface<SqlModeCase> {
+protected:
+    void SetUp() override
+    {
+        StatementsTest::SetUp();
+        fx::addBillHeader(QStringLiteral("TB04"), QStringLiteral("PSP1"), QDate(2026, 5, 20));
+        addLine({"TB04", "1001", "1", "880104", 600, 199, 51, 6});
+        fx::addNumber({.slno = QStringLiteral("TL01OLD"), .telNo = QStringLiteral("1001"),
+                       .subscriber = QStringLiteral("1"), .status = 1});
+        fx::exec(QStringLiteral("UPDATE corvina.acc_telnomaster SET tel_ac_code='AC-OLD' WHERE tel_slno='TL01OLD'"));
+        if (GetParam().fullGroupBy)
+            db().execute(QStringLiteral("SET SESSION sql_mode=CONCAT(@@SESSION.sql_mode, ',ONLY_FULL_GROUP_BY')"));
+        ui().appFolder = folder_.path();
+    }
+
+    // The print file of the shown statement, cut into its lines.
+    QStringList printed(StatementScreen* screen)
+    {
+        QTest::mouseClick(screen->CmPrint, Qt::LeftButton);
+        QFile file(folder_.filePath(QStringLiteral("rpt.prn")));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+    }
+
+    QTemporaryDir folder_;
+};
+
+TEST_P(StatementsOfANumberBilledTwice, TheSalaryStatementAddsUpEveryLineOfTheNumber)
+{
+    auto* screen = choose<frmrptTelSalStatementfrm>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
+    QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    ASSERT_TRUE(ui().messages.empty()) << ui().messages[0].text.toStdString();
+    // 1001: bills 1250.40 + 600 = 1850.40, CUG 199 + 199, cuts 551.40 + 51;
+    // the company's shares 1250.40 - 199 - 551.40 = 500 and 600 - 199 - 51 =
+    // 350. Its account is the one of the row in use, and the old row does not
+    // count the lines twice.
+    EXPECT_EQ(dataRows(screen, 13, 12),
+              (QStringList{"1|1002|Anil Kumar|AB7|AC-1002|300.00|199.00|150.00|0.00|Stores|AB|KCH",
+                           "2|1001|Meera Nair|QZ12|AC-1001|1850.40|398.00|602.40|850.00|Accounts|QZ|TVM",
+                           "3|1005|Rose O'Brien\\Roy|QZ30|AC-1005|50.00|0.00|0.00|50.00|Accounts|QZ|TVM"}));
+    ASSERT_EQ(screen->lastRow, 9);
+    const QStringList totals{screen->FBook->text(9, 6), screen->FBook->text(9, 7), screen->FBook->text(9, 8),
+                             screen->FBook->text(9, 9)};
+    EXPECT_EQ(totals, (QStringList{"2200.40", "597.00", "752.40", "900.00"}));
+
+    const QStringList lines = printed(screen);
+    ASSERT_GE(lines.size(), 12);
+    // Columns 1 to 11 at their print widths (4, 15, 20, 10, 12, four amounts of 10, 17, 8), a blank between.
+    EXPECT_EQ(lines[7], QStringLiteral("\\C2    1001            Meera Nair           QZ12       AC-1001         1850.40     "
+                                       "398.00     602.40     850.00 Accounts          QZ      \\c"));
+    EXPECT_EQ(lines[11], QStringLiteral("\\D\\C     Total                                                           2200.40 "
+                                        "    597.00     752.40     900.00                           \\d\\c"));
+}
+
+TEST_P(StatementsOfANumberBilledTwice, TheBankSummaryAddsUpEveryLineOfTheNumber)
+{
+    auto* screen = choose<frmrptTelBankSummary>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
+    QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    ASSERT_TRUE(ui().messages.empty()) << ui().messages[0].text.toStdString();
+    // 1001 where its first line stands, with that line's bill number; 1250.40 + 600.
+    EXPECT_EQ(dataRows(screen, 8, 8),
+              (QStringList{"1|1001|Meera Nair|Thiruvananthapuram|AC-1001|880004|1850.40",
+                           "2|1002|Anil Kumar|Kochi|AC-1002|880005|300.00",
+                           "3|1003|Anil Kumar|Kochi|AC-1003|880006|90.00",
+                           "4|1005|Rose O'Brien\\Roy|Thiruvananthapuram|AC-1005|880008|50.00"}));
+    ASSERT_EQ(screen->lastRow, 10);
+    EXPECT_EQ(screen->FBook->text(10, 7), QStringLiteral("2290.40"));
+
+    const QStringList lines = printed(screen);
+    ASSERT_GE(lines.size(), 13);
+    EXPECT_EQ(lines[6], QStringLiteral("\\D1   1001        Meera Nair      Thiruvanan AC-1001            880004  1850.40\\d"));
+    EXPECT_EQ(lines[12], QStringLiteral("    Total                                                             2290.40"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SqlModes, StatementsOfANumberBilledTwice,
+                         ::testing::Values(SqlModeCase{"ServerDefault", false}, SqlModeCase{"OnlyFullGroupBy", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StatementRows, LinesAddUpPerRowAndALineCountsOnce)
+{
+    struct Line {
+        const char* key;
+        const char* id;
+        Cents bill, cug, cut;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+        std::vector<std::array<Cents, 4>> rows;  // bill, cug, cut, company pay
+    };
+    const Case cases[] = {
+        {"one line", {{"A", "1", 50000, 19900, 10000}}, {{50000, 19900, 10000, 20100}}},
+        {"two lines of a number",
+         {{"A", "1", 125040, 19900, 55140}, {"B", "2", 30000, 19900, 15000}, {"A", "3", 60000, 19900, 5100}},
+         {{185040, 39800, 60240, 85000}, {30000, 19900, 15000, 0}}},
+        // Each line's share on its own: a small line covered by its CUG
+        // takes nothing from the other's share.
+        {"a share is never below nothing", {{"A", "1", 10000, 19900, 0}, {"A", "2", 60000, 19900, 0}},
+         {{70000, 39800, 0, 40100}}},
+        {"a line brought twice", {{"A", "1", 60000, 0, 0}, {"A", "1", 60000, 0, 0}}, {{60000, 0, 0, 60000}}},
+        {"no lines", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SummedRows rows;
+        std::array<Cents, 4> total{};
+        for (const Line& l : c.lines)
+            rows.add(QString::fromLatin1(l.key), QString::fromLatin1(l.id), l.bill, l.cug, l.cut);
+        ASSERT_EQ(rows.rows().size(), c.rows.size());
+        for (size_t i = 0; i < c.rows.size(); ++i) {
+            const SummedRow& r = rows.rows()[i];
+            EXPECT_EQ((std::array<Cents, 4>{r.bill, r.cug, r.cut, r.companyPay}), c.rows[i]) << i;
+            for (size_t k = 0; k < 4; ++k)
+                total[k] += c.rows[i][k];
+        }
+        const SummedRow t = rows.total();
+        EXPECT_EQ((std::array<Cents, 4>{t.bill, t.cug, t.cut, t.companyPay}), total);
+    }
 }
