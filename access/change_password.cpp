@@ -62,9 +62,31 @@ frmChangePassword::frmChangePassword()
     setFocusProxy(TxCurPwd);
 }
 
+void frmChangePassword::chooseFirstPassword(const QString& userId, const QString& userName)
+{
+    firstPasswordUserId_ = userId;
+    LbUserName->setText(userName);
+    for (QLineEdit* box : {TxCurPwd, TxNewPwd, TxConfirmPwd})
+        box->clear();
+    TxCurPwd->setEnabled(false);
+    setFocusProxy(TxNewPwd);
+    settleFocus(TxNewPwd);
+}
+
+QString frmChangePassword::userId() const
+{
+    return isFirstPassword() ? firstPasswordUserId_ : session().userId;
+}
+
 void frmChangePassword::accept()
 {
     const QString newPassword = TxNewPwd->text().trimmed();
+    // An empty password would let anyone in under this name.
+    if (newPassword.isEmpty()) {
+        showInfo(kEnterPassword);
+        TxNewPwd->setFocus();
+        return;
+    }
     if (newPassword != TxConfirmPwd->text().trimmed()) {
         showInfo(QStringLiteral("Password not matching.   "));
         TxConfirmPwd->setFocus();
@@ -73,17 +95,18 @@ void frmChangePassword::accept()
     const QString userName = LbUserName->text().trimmed();
     {
         Recordset rs = db().query(QStringLiteral("Select * from corvina.userdetails where user_name=? And user_id=?"),
-                                  {userName, session().userId});
+                                  {userName, userId()});
         // The name shown (the last login on this workstation) must be the
         // session's own user, or someone else's password would be at stake.
         if (rs.eof()) {
             showInfo(kNotTheSessionUser);
             return;
         }
-        const QString typed = TxCurPwd->text().trimmed();
+        // A first password replaces only the empty one that the login found.
+        const QString typed = isFirstPassword() ? QString() : TxCurPwd->text().trimmed();
         if (passwords::verify(rs.text(QStringLiteral("user_password")), typed) == passwords::Check::Wrong) {
             showInfo(QStringLiteral("Invalid Password.  "));
-            TxCurPwd->setFocus();
+            settleFocus(TxCurPwd);
             return;
         }
     }
@@ -101,8 +124,8 @@ bool frmChangePassword::storeNewPassword(const QString& userName, const QString&
         Transaction t(db());
         changed = db().execute(QStringLiteral("Update corvina.userdetails Set user_password=?,modified_by=?,"
                                               "modified_date=?,modified_time=? Where user_id=? and user_name=?"),
-                               {passwords::hash(newPassword), sessionUserNumber(), dates::auditDate(now.date()),
-                                dates::auditTime(now.time()), session().userId, userName});
+                               {passwords::hash(newPassword), leadingNumber(userId()), dates::auditDate(now.date()),
+                                dates::auditTime(now.time()), userId(), userName});
         // Exactly the session user's row, or nothing at all.
         if (changed == 1)
             t.commit();

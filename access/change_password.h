@@ -1,7 +1,8 @@
 #pragma once
 // The logged-in user replaces his own password. The user shown is the last
 // one who logged in on this workstation; the row changed must also be the
-// session's user.
+// session's user. The login also opens it, before any session, for a user
+// who has no password yet to choose his first one.
 #include "core/screens.h"
 
 class QLabel;
@@ -24,8 +25,15 @@ public:
     QPushButton* CmClose;
 
     void accept();
+    // For the login: the user (id and name as stored) has no password and
+    // chooses one; there is no current password to type.
+    void chooseFirstPassword(const QString& userId, const QString& userName);
+    bool isFirstPassword() const { return !firstPasswordUserId_.isEmpty(); }
 
 private:
+    QString userId() const;
     bool storeNewPassword(const QString& userName, const QString& newPassword);
+
+    QString firstPasswordUserId_;
 };
 

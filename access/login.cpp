@@ -3,6 +3,7 @@
 #include "core/guard.h"
 
 #include "access/change_company.h"
+#include "access/change_password.h"
 #include "core/database.h"
 #include "core/entry.h"
 #include "core/entry_filters.h"
@@ -80,6 +81,16 @@ void frmLogin::refuse()
     showCritical(QStringLiteral("Login Denied!.... Please Contact System Administrator.   "));
 }
 
+// Nobody enters with an empty password: the user chooses one first, and then
+// logs in with it.
+void frmLogin::askForFirstPassword(const QString& userId, const QString& userName)
+{
+    showInfo(kNoPasswordYet);
+    TxtPassword->clear();
+    TxtPassword->setFocus();
+    screens::show<frmChangePassword>()->chooseFirstPassword(userId, userName);
+}
+
 void frmLogin::checkLogin()
 {
     auto& s = session();
@@ -105,6 +116,9 @@ void frmLogin::checkLogin()
         TxtPassword->setFocus();
         return;
     }
+    // The password matched the empty text: the row holds no password at all.
+    const bool noPassword = typedPassword.isEmpty();
+    const QString storedName = rs.text(QStringLiteral("user_name"));
     const bool mayLogIn = rs.integer(QStringLiteral("user_login_tel")) == 1;
     const QString admin = rs.text(QStringLiteral("user_admin"));
     const QString groupCode = rs.text(QStringLiteral("user_group_code"));
@@ -127,20 +141,28 @@ void frmLogin::checkLogin()
         s.userGroupCode = groupCode;
     };
 
+    if (isAdministrator && !mayLogIn) {
+        enterSession();
+        refuse();
+        return;
+    }
+    if (!mayLogIn) {
+        refuse();
+        return;
+    }
+    if (noPassword) {
+        askForFirstPassword(userId, storedName);
+        return;
+    }
+    // A first-password screen left open for someone else goes with the login.
+    if (auto* firstPassword = screens::find<frmChangePassword>())
+        firstPassword->closeScreen();
+
     if (isAdministrator) {
         enterSession();
-        if (!mayLogIn) {
-            refuse();
-            return;
-        }
         keepPasswordAsHash();
         screens::show<frmChangeCompany>();
         closeScreen();
-        return;
-    }
-
-    if (!mayLogIn) {
-        refuse();
         return;
     }
     enterSession();

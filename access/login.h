@@ -4,6 +4,8 @@
 class QLineEdit;
 class QPushButton;
 
+inline const QString kNoPasswordYet = QStringLiteral("Your account has no password yet. Please set one now.");
+
 class frmLogin : public Screen {
     Q_OBJECT
 public:
@@ -21,4 +23,5 @@ protected:
 
 private:
     void refuse();
+    void askForFirstPassword(const QString& userId, const QString& userName);
 };

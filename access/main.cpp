@@ -13,9 +13,12 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: corvina [--setting Section/Key=Value]... [--hash-password]\n"
-               "  --setting        store a setting of this user and stop (used at installation)\n"
-               "  --hash-password  read a password from standard input and print its stored form\n",
+    std::fputs("usage: corvina [--setting Section/Key=Value]... [--setting-from-input Section/Key]\n"
+               "       corvina --hash-password\n"
+               "  --setting             store a setting of this user and stop (used at installation)\n"
+               "  --setting-from-input  the same with the value read as one line from standard input\n"
+               "                        (a password stays out of the process list)\n"
+               "  --hash-password       read a password from standard input and print its stored form\n",
                stderr);
     return 2;
 }
@@ -35,10 +38,20 @@ int main(int argc, char** argv)
             std::printf("%s\n", passwords::hash(password).toLatin1().constData());
             return 0;
         }
+        bool inputTaken = false;
         for (int i = 0; i < args.size(); ++i) {
-            if (args[i] != QLatin1String("--setting") || i + 1 >= args.size())
+            const bool fromInput = args[i] == QLatin1String("--setting-from-input");
+            if ((args[i] != QLatin1String("--setting") && !fromInput) || i + 1 >= args.size())
                 return usage();
-            const QString assignment = args[++i];
+            QString assignment = args[++i];
+            if (fromInput) {
+                // One value only: standard input is read once.
+                if (inputTaken || assignment.contains('='))
+                    return usage();
+                inputTaken = true;
+                QTextStream in(stdin);
+                assignment += '=' + in.readLine();
+            }
             const qsizetype slash = assignment.indexOf('/');
             const qsizetype equals = assignment.indexOf('=');
             if (slash <= 0 || equals <= slash + 1)

@@ -196,7 +196,7 @@ void frmMain::wireActions()
         {mnuSalaryDeduction, [] { screens::show<frmrptTelSalStatementfrm>(); }},
         {mnuCUGNumbers, [] { screens::show<frmCUGBSNL>(); }},
         {mnuChangePwd, [] { screens::show<frmChangePassword>(); }},
-        {mnuCreateUser, [] { screens::show<frmUserDetails>(); }},
+        {mnuCreateUser, [] { frmUserDetails::openForAdministrator(); }},
         {mnuChangeUnit, switchUnit},
         {mnuChangeFY, [this] {
              if (openWindowsCheck())

@@ -106,6 +106,25 @@ frmUserDetails::frmUserDetails()
     guarded([this] { FillGrid(); });
 }
 
+bool frmUserDetails::mayManageUsers()
+{
+    if (GetScalar(QStringLiteral("Select 1 from corvina.userdetails Limit 1")).isEmpty())
+        return true;
+    return !GetScalar(QStringLiteral("Select 1 from corvina.userdetails u Inner Join corvina.userdetails a On "
+                                     "a.user_group_code=u.user_group_code Where a.user_id=1 And u.user_id=?"),
+                      {session().userId})
+                .isEmpty();
+}
+
+frmUserDetails* frmUserDetails::openForAdministrator()
+{
+    if (!mayManageUsers()) {
+        showInfo(kOnlyAdministrators);
+        return nullptr;
+    }
+    return screens::show<frmUserDetails>();
+}
+
 int frmUserDetails::gridRowCount() const { return GrUserDetails->rowCount() + 1; }
 
 QString frmUserDetails::cell(int row, int column) const { return cellText(GrUserDetails, row - 1, column); }
@@ -265,6 +284,12 @@ void frmUserDetails::newOrSave()
         setMode(EntryMode::Adding);
         return;
     }
+    // The right is looked at again as the save happens: the screen may have
+    // been open since before the user's group changed.
+    if (!mayManageUsers()) {
+        showInfo(kOnlyAdministrators);
+        return;
+    }
     if (TxUserName->text().trimmed().isEmpty()) {
         showInfo(kEnterUserName);
         TxUserName->setFocus();
@@ -273,6 +298,11 @@ void frmUserDetails::newOrSave()
     if (groupCode_.trimmed().isEmpty()) {
         showInfo(kChooseUserGroup);
         TxUserGroup->setFocus();
+        return;
+    }
+    if (mode_ == EntryMode::Adding && TxPwd->text().trimmed().isEmpty()) {
+        showInfo(kEnterPassword);
+        TxPwd->setFocus();
         return;
     }
     if (mode_ == EntryMode::Editing) {

@@ -1,7 +1,8 @@
 #pragma once
 // The users of the current unit: new users are created here, existing ones
 // get another name or user group. Passwords of existing users are changed
-// by each user himself.
+// by each user himself. Only administrators (the members of user 1's group)
+// manage users.
 #include "core/entry.h"
 #include "core/screens.h"
 
@@ -12,6 +13,7 @@ class QTableWidget;
 
 inline const QString kChooseUserGroup = QStringLiteral("Please Choose the User Group with F1.   ");
 inline const QString kChooseUserToEdit = QStringLiteral("Please Choose the User to Edit in the List.   ");
+inline const QString kOnlyAdministrators = QStringLiteral("Only administrators may manage users.   ");
 inline const QString kUserIdTakenMeanwhile = QStringLiteral(
     "Another user was saved at the same moment under the same number. Please save again.   ");
 
@@ -19,6 +21,13 @@ class frmUserDetails : public Screen {
     Q_OBJECT
 public:
     frmUserDetails();
+
+    // Whether the session's user belongs to the administrators' group, the
+    // group of user 1, as the users table says now. While the table is still
+    // empty its first user may be set up.
+    static bool mayManageUsers();
+    // Opens the screen for an administrator; anyone else is told why not.
+    static frmUserDetails* openForAdministrator();
 
     QGroupBox* FrUserDetails;
     QLineEdit* TxUserGroup;

@@ -4,6 +4,9 @@
 // replaced by its hash.
 #include <QString>
 
+// What a box that refuses an empty password says.
+inline const QString kEnterPassword = QStringLiteral("Please enter a password.");
+
 namespace passwords {
 
 enum class Check { Wrong, Right, RightButPlain };

@@ -1,7 +1,13 @@
 #include "core/settings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace settings {
 namespace {
@@ -9,6 +15,40 @@ namespace {
 QSettings store() { return QSettings(QStringLiteral("Corvina"), QStringLiteral("Corvina")); }
 
 QString key(const QString& section, const QString& name) { return section + '/' + name; }
+
+constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
+
+// The file holds the database accounts' passwords, so it must be its owner's
+// alone from its first byte: a missing file is made empty at mode 0600 (and
+// its folder at 0700) before QSettings writes into it; QSettings then keeps
+// the mode of the file it replaces.
+void makePrivateFile(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo::exists(folder)) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        ::mkdir(QFile::encodeName(folder).constData(), S_IRWXU);
+    }
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnly);
+    if (fd < 0)
+        return;  // there already, or not writable: QSettings reports that
+    // A umask that takes the owner's own rights away is put right at once,
+    // while the file is still empty.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 07777) != kOwnerOnly)
+        ::fchmod(fd, kOwnerOnly);
+    ::close(fd);
+}
+
+// A file made before (by an older version, or by hand) is closed to others
+// at the next write.
+void keepPrivate(const QString& path)
+{
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &st) == 0 && (st.st_mode & 07777) != kOwnerOnly)
+        ::chmod(name.constData(), kOwnerOnly);
+}
 
 // A value inside an ODBC connection string needs braces when it holds a
 // separator or brace; plain values stay exactly as they are.
@@ -31,10 +71,10 @@ QString value(const QString& section, const QString& name, const QString& fallba
 void setValue(const QString& section, const QString& name, const QString& v)
 {
     auto s = store();
+    makePrivateFile(s.fileName());
     s.setValue(key(section, name), v);
     s.sync();
-    // The file holds the database accounts' passwords: for its owner's eyes only.
-    QFile::setPermissions(s.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    keepPrivate(s.fileName());
 }
 
 bool contains(const QString& section, const QString& name) { return store().contains(key(section, name)); }

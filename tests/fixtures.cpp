@@ -76,6 +76,7 @@ void resetSettings()
     all.sync();
     settings::setValue(QStringLiteral("ServerIp"), QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
     settings::setValue(QStringLiteral("Connection"), QStringLiteral("Port"), QString::number(port_));
+    settings::setValue(QStringLiteral("Connection"), QStringLiteral("NetworkPassword"), testNetworkPassword());
 }
 
 void setVersion(const QString& version)

@@ -113,7 +113,6 @@ TEST_P(ChangePasswordAccepted, StoresTheTrimmedNewPasswordHashed)
 
 INSTANTIATE_TEST_SUITE_P(ChangePasswordCases, ChangePasswordAccepted,
     ::testing::Values(AcceptedCase{"BlanksAroundEveryBox", "  secret ", " n3w", "n3w   ", "n3w", false},
-                      AcceptedCase{"EmptyNewPassword", "secret", "", "   ", "", false},
                       AcceptedCase{"OldPasswordKeptAsTyped", "secret", "n3w", "n3w", "n3w", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -136,7 +135,9 @@ TEST_P(ChangePasswordRefused, ChangesNothingAndStaysOpen)
     ASSERT_TRUE(fx::activate(screen));
     change(QString::fromLatin1(c.current), QString::fromLatin1(c.newPassword), QString::fromLatin1(c.confirmation));
     EXPECT_EQ(ui().onlyMessage(), QString::fromLatin1(c.message));
+    EXPECT_EQ(ui().messages.at(0).icon, MessageIcon::Information);
     EXPECT_EQ(passwords::verify(storedPassword(18), QStringLiteral("secret")), passwords::Check::Right);
+    EXPECT_EQ(fx::count(QStringLiteral("SELECT COUNT(*) FROM corvina.userdetails WHERE modified_by IS NOT NULL")), 0);
     ASSERT_TRUE(isOpen());
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.focus));
@@ -148,7 +149,11 @@ INSTANTIATE_TEST_SUITE_P(ChangePasswordCases, ChangePasswordRefused,
                       RefusedCase{"MismatchBeforeWrongCurrent", "wrong", "a", "b", "Password not matching.   ",
                                   "TxConfirmPwd"},
                       RefusedCase{"WrongCurrent", "Secret", "n3w", "n3w", "Invalid Password.  ", "TxCurPwd"},
-                      RefusedCase{"EmptyCurrent", "", "n3w", "n3w", "Invalid Password.  ", "TxCurPwd"}),
+                      RefusedCase{"EmptyCurrent", "", "n3w", "n3w", "Invalid Password.  ", "TxCurPwd"},
+                      // An empty new password is never stored, confirmed or not.
+                      RefusedCase{"EmptyNewPassword", "secret", "", "", "Please enter a password.", "TxNewPwd"},
+                      RefusedCase{"BlanksForANewPassword", "secret", "   ", " ", "Please enter a password.", "TxNewPwd"},
+                      RefusedCase{"EmptyNewButConfirmed", "secret", "", "n3w", "Please enter a password.", "TxNewPwd"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChangePasswordTest, LastLoginOfAnotherUserChangesNoPassword)

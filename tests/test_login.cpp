@@ -1,4 +1,5 @@
 #include "access/change_company.h"
+#include "access/change_password.h"
 #include "access/login.h"
 #include "core/entry_filters.h"
 #include "core/passwords.h"
@@ -7,8 +8,10 @@
 #include "core/settings.h"
 #include "fixtures.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -18,6 +21,8 @@ namespace {
 const QString kUnknown = QStringLiteral("Invalid User Name    ");
 const QString kWrongPassword = QStringLiteral("Invalid Password.   ");
 const QString kDenied = QStringLiteral("Login Denied!.... Please Contact System Administrator.   ");
+const QString kNoPassword = QStringLiteral("Your account has no password yet. Please set one now.");
+const QString kChanged = QStringLiteral("Your password has been changed succssfully.   ");
 }  // namespace
 
 class LoginTest : public ProgramTest {
@@ -310,4 +315,129 @@ TEST_F(LoginTest, PastedEmojisStopAtTheColumnSizesAndAreLookedUp)
     QTest::keyClick(screen->TxtPassword, Qt::Key_Return);
     EXPECT_TRUE(ui().messages.empty()) << ui().onlyMessage().toStdString();
     EXPECT_EQ(session().userId, QStringLiteral("50"));
+}
+
+struct NoPasswordCase {
+    const char* name;
+    int userId;
+    bool hashed;     // the hash of the empty text, or the empty text as typed
+    const char* typed;
+};
+void PrintTo(const NoPasswordCase& c, std::ostream* out) { *out << c.name; }
+
+class LoginWithoutPassword : public LoginTest, public ::testing::WithParamInterface<NoPasswordCase> {
+protected:
+    static QString stored(int userId)
+    {
+        return fx::scalar(QStringLiteral("SELECT user_password FROM corvina.userdetails WHERE user_id=?"), {userId});
+    }
+};
+
+TEST_P(LoginWithoutPassword, NeverEntersAndIsAskedToSetOne)
+{
+    const NoPasswordCase& c = GetParam();
+    const QString empty = c.hashed ? passwords::hash(QString()) : QString();
+    fx::exec(QStringLiteral("UPDATE corvina.userdetails SET user_password=? WHERE user_id=?"), {empty, c.userId});
+    const QString name = c.userId == 1 ? QStringLiteral("admin") : QStringLiteral("clerk");
+    frmLogin* screen = login(name.toUpper(), QString::fromLatin1(c.typed));
+
+    EXPECT_EQ(ui().onlyMessage(), kNoPassword);
+    EXPECT_EQ(ui().messages.at(0).icon, MessageIcon::Information);
+    EXPECT_EQ(screens::find<frmChangeCompany>(), nullptr);
+    EXPECT_TRUE(session().userId.isEmpty());
+    EXPECT_TRUE(session().userName.isEmpty());
+    EXPECT_TRUE(settings::lastUserName().isEmpty());
+    EXPECT_EQ(lockRows(c.userId), c.userId == 1 ? 1 : 2);
+    EXPECT_EQ(stored(c.userId), empty);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_TRUE(screen->TxtPassword->text().isEmpty());
+
+    // The password screen, for this user as stored, with nothing to type as the current password.
+    frmChangePassword* choose = screens::find<frmChangePassword>();
+    ASSERT_NE(choose, nullptr);
+    EXPECT_TRUE(choose->isVisible());
+    EXPECT_EQ(choose->LbUserName->text(), name);
+    EXPECT_FALSE(choose->TxCurPwd->isEnabled());
+    EXPECT_TRUE(choose->TxNewPwd->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, LoginWithoutPassword,
+                         ::testing::Values(NoPasswordCase{"HashOfTheEmptyText", 18, true, ""},
+                                           NoPasswordCase{"EmptyTextAsTyped", 18, false, ""},
+                                           NoPasswordCase{"BlanksTyped", 18, true, "   "},
+                                           NoPasswordCase{"AdministratorHashOfTheEmptyText", 1, true, ""},
+                                           NoPasswordCase{"AdministratorEmptyTextAsTyped", 1, false, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoginTest, BarredUserWithoutPasswordIsDeniedNotAsked)
+{
+    fx::exec(QStringLiteral("UPDATE corvina.userdetails SET user_password='' WHERE user_id=7"));
+    login(QStringLiteral("auditor"), QString());
+    EXPECT_EQ(ui().onlyMessage(), kDenied);
+    EXPECT_EQ(screens::find<frmChangePassword>(), nullptr);
+    EXPECT_EQ(screens::find<frmChangeCompany>(), nullptr);
+}
+
+TEST_F(LoginTest, UserWithoutPasswordSetsOneAndThenLogsInWithIt)
+{
+    fx::exec(QStringLiteral("UPDATE corvina.userdetails SET user_password=? WHERE user_id=18"),
+             {passwords::hash(QString())});
+    login(QStringLiteral("clerk"), QString());
+    ASSERT_EQ(ui().onlyMessage(), kNoPassword);
+    ui().reset();
+    frmChangePassword* choose = screens::find<frmChangePassword>();
+    ASSERT_NE(choose, nullptr);
+    ASSERT_TRUE(fx::activate(choose));
+    EXPECT_EQ(QApplication::focusWidget(), choose->TxNewPwd);
+
+    // Nothing typed: refused, nothing stored.
+    QTest::keyClick(choose->TxNewPwd, Qt::Key_Return);
+    QTest::keyClick(choose->TxConfirmPwd, Qt::Key_Return);
+    QTest::keyClick(choose->CmAccept, Qt::Key_Return);
+    EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Please enter a password."));
+    EXPECT_EQ(QApplication::focusWidget(), choose->TxNewPwd);
+    EXPECT_EQ(passwords::verify(fx::scalar(QStringLiteral("SELECT user_password FROM corvina.userdetails WHERE "
+                                                          "user_id=18")),
+                                QString()),
+              passwords::Check::Right);
+    ui().reset();
+
+    QTest::keyClicks(choose->TxNewPwd, QStringLiteral("n3w pass"));
+    QTest::keyClick(choose->TxNewPwd, Qt::Key_Return);
+    QTest::keyClicks(choose->TxConfirmPwd, QStringLiteral("n3w pass"));
+    QTest::keyClick(choose->TxConfirmPwd, Qt::Key_Return);
+    QTest::keyClick(choose->CmAccept, Qt::Key_Return);
+    EXPECT_EQ(ui().onlyMessage(), kChanged);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(screens::find<frmChangePassword>(), nullptr);
+    const QString stored = fx::scalar(QStringLiteral("SELECT user_password FROM corvina.userdetails WHERE user_id=18"));
+    EXPECT_EQ(passwords::verify(stored, QStringLiteral("n3w pass")), passwords::Check::Right);
+    EXPECT_EQ(fx::scalar(QStringLiteral("SELECT modified_by FROM corvina.userdetails WHERE user_id=18")),
+              QStringLiteral("18"));
+    EXPECT_TRUE(session().userId.isEmpty());
+    EXPECT_EQ(screens::find<frmChangeCompany>(), nullptr);
+    ui().reset();
+
+    // The empty password is gone; the new one lets the user in.
+    login(QStringLiteral("clerk"), QString());
+    EXPECT_EQ(ui().onlyMessage(), kWrongPassword);
+    ui().reset();
+    login(QStringLiteral("clerk"), QStringLiteral("n3w pass"));
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_NE(screens::find<frmChangeCompany>(), nullptr);
+    EXPECT_EQ(session().userId, QStringLiteral("18"));
+}
+
+TEST_F(LoginTest, AnotherUsersLoginClosesAPasswordChoiceLeftOpen)
+{
+    fx::exec(QStringLiteral("UPDATE corvina.userdetails SET user_password='' WHERE user_id=18"));
+    login(QStringLiteral("clerk"), QString());
+    ASSERT_NE(screens::find<frmChangePassword>(), nullptr);
+    ui().reset();
+    login(QStringLiteral("admin"), QStringLiteral("adminpw"));
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_NE(screens::find<frmChangeCompany>(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(screens::find<frmChangePassword>(), nullptr);
+    EXPECT_EQ(fx::scalar(QStringLiteral("SELECT user_password FROM corvina.userdetails WHERE user_id=18")), QString());
 }

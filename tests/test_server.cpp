@@ -29,26 +29,48 @@ int freePort()
     return probe.serverPort();
 }
 
-bool runScript(const QStringList& args)
+QString& networkPassword()
+{
+    static QString password;
+    return password;
+}
+
+TestServer* currentServer = nullptr;
+
+bool runScript(const QStringList& args, QString* output = nullptr)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     // Read by db-server for --test-admin; an environment variable stays out of the process list.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CORVINA_DB_ADMIN_PASSWORD"), testAdminPassword());
+    // The program of this build stores the network password db-server makes.
+    env.insert(QStringLiteral("CORVINA_PROGRAM"), QStringLiteral(CORVINA_PROGRAM));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(CORVINA_SOURCE_DIR "/scripts/db-server"), args);
     if (!p.waitForFinished(180000)) {
         std::fprintf(stderr, "db-server did not finish\n");
         return false;
     }
+    const QByteArray printed = p.readAll();
+    if (output)
+        *output = QString::fromLocal8Bit(printed);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "db-server failed:\n%s\n", p.readAll().constData());
+        std::fprintf(stderr, "db-server failed:\n%s\n", printed.constData());
         return false;
     }
     return true;
 }
 }  // namespace
+
+QString testNetworkPassword() { return networkPassword(); }
+
+void takeNetworkPasswordFromSettings()
+{
+    networkPassword() = settings::value(QStringLiteral("Connection"), QStringLiteral("NetworkPassword"));
+}
+
+TestServer* TestServer::current() { return currentServer; }
 
 QString testAdminCredentials()
 {
@@ -84,8 +106,20 @@ bool TestServer::start(const QStringList& yearDatabases, bool demoData)
         args << QStringLiteral("--schema-only");
     for (const QString& y : yearDatabases)
         args << QStringLiteral("--year-db") << y;
+    startArgs_ = args;
     running_ = runScript(args);
-    return running_;
+    if (!running_)
+        return false;
+    currentServer = this;
+    takeNetworkPasswordFromSettings();
+    return true;
+}
+
+bool TestServer::startAgain(QString* output) { return runScript(startArgs_, output); }
+
+bool TestServer::runCommand(const QString& command, QString* output)
+{
+    return runScript({command, QStringLiteral("--datadir"), dir_.path() + QStringLiteral("/data")}, output);
 }
 
 void TestServer::stop()
@@ -93,5 +127,7 @@ void TestServer::stop()
     if (!running_)
         return;
     running_ = false;
+    if (currentServer == this)
+        currentServer = nullptr;
     runScript({QStringLiteral("stop"), QStringLiteral("--datadir"), dir_.path() + QStringLiteral("/data")});
 }

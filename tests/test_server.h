@@ -14,6 +14,13 @@ void useOffscreenHome(const QString& home);
 // the program's databases only.
 QString testAdminCredentials();
 
+// The network account's password that db-server made at random for the
+// throwaway server and stored in this run's settings; the fixtures put it
+// back whenever they clear the settings.
+QString testNetworkPassword();
+// Takes the network password again from the settings, where db-server left it.
+void takeNetworkPasswordFromSettings();
+
 class TestServer {
 public:
     ~TestServer();
@@ -25,8 +32,18 @@ public:
     void stop();
     int port() const { return port_; }
 
+    // The server of this run, for the tests of db-server itself (null
+    // before it started).
+    static TestServer* current();
+    // Runs db-server's command on this server's data folder; what it printed
+    // goes to output.
+    bool runCommand(const QString& command, QString* output = nullptr);
+    // Runs db-server start again as the first time, as on a later day.
+    bool startAgain(QString* output = nullptr);
+
 private:
     QTemporaryDir dir_;
+    QStringList startArgs_;
     int port_ = 0;
     bool running_ = false;
 };

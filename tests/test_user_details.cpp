@@ -493,6 +493,7 @@ struct MissingCase {
     bool typeOverGroup;
     QString message;
     const char* focus;
+    const char* password = "pw";
 };
 void PrintTo(const MissingCase& c, std::ostream* out) { *out << c.name; }
 
@@ -513,8 +514,10 @@ TEST_P(UserDetailsMissing, IsAskedForAndNothingSaved)
         QTest::keyClicks(screen->TxUserGroup, QStringLiteral("Audit"));
     }
     screen->TxUserName->setText(QString::fromLatin1(c.userName));
+    screen->TxPwd->setText(QString::fromLatin1(c.password));
     QTest::keyClick(screen->TxPwd, Qt::Key_F5);
     EXPECT_EQ(ui().onlyMessage(), c.message);
+    EXPECT_EQ(ui().messages.at(0).icon, MessageIcon::Information);
     EXPECT_EQ(users(), 4);
     EXPECT_EQ(screen->mode(), EntryMode::Adding);
     ASSERT_NE(QApplication::focusWidget(), nullptr);
@@ -526,7 +529,11 @@ INSTANTIATE_TEST_SUITE_P(UserDetailsCases, UserDetailsMissing,
                       MissingCase{"BlankName", "   ", true, false, QStringLiteral("Please Enter the usergroup.   "),
                                   "TxUserName"},
                       MissingCase{"NoGroup", "newbie", false, false, kChooseUserGroup, "TxUserGroup"},
-                      MissingCase{"GroupNameTypedOver", "newbie", true, true, kChooseUserGroup, "TxUserGroup"}),
+                      MissingCase{"GroupNameTypedOver", "newbie", true, true, kChooseUserGroup, "TxUserGroup"},
+                      MissingCase{"NoPassword", "newbie", true, false, QStringLiteral("Please enter a password."),
+                                  "TxPwd", ""},
+                      MissingCase{"BlankPassword", "newbie", true, false, QStringLiteral("Please enter a password."),
+                                  "TxPwd", "   "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FailureCase {
@@ -632,4 +639,95 @@ TEST_F(UserDetailsTest, OpensFromTheAdministrationMenu)
     frmUserDetails* screen = screens::find<frmUserDetails>();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->cell(1, frmUserDetails::NameColumn), QStringLiteral("admin"));
+}
+
+// Who may manage users: the members of user 1's group, whatever its code.
+struct AccessCase {
+    const char* name;
+    int userId;
+    int userOnesGroup;
+    bool opens;
+};
+void PrintTo(const AccessCase& c, std::ostream* out) { *out << c.name; }
+
+class UserDetailsAccess : public UserDetailsTest, public ::testing::WithParamInterface<AccessCase> {};
+
+TEST_P(UserDetailsAccess, OpensForTheAdministratorsGroupOnly)
+{
+    const AccessCase& c = GetParam();
+    fx::addUser({.id = 30, .name = QStringLiteral("deputy"), .group = 1});
+    fx::exec(QStringLiteral("UPDATE corvina.userdetails SET user_group_code=? WHERE user_id=1"), {c.userOnesGroup});
+    fx::enterSession(c.userId, QStringLiteral("someone"));
+    frmMain* main = screens::show<frmMain>();
+    main->mnuCreateUser->trigger();
+    frmUserDetails* screen = screens::find<frmUserDetails>();
+    if (c.opens) {
+        EXPECT_TRUE(ui().messages.empty());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(screen->isVisible());
+    } else {
+        EXPECT_EQ(ui().onlyMessage(), kOnlyAdministrators);
+        EXPECT_EQ(ui().messages.at(0).icon, MessageIcon::Information);
+        EXPECT_EQ(screen, nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UserDetailsCases, UserDetailsAccess,
+    ::testing::Values(AccessCase{"UserOne", 1, 1, true},
+                      AccessCase{"AnotherAdministrator", 30, 1, true},
+                      AccessCase{"Clerk", 18, 1, false},
+                      AccessCase{"ClerkInUserOnesGroup", 18, 2, true},
+                      AccessCase{"AdministratorsGroupNoLongerUserOnes", 30, 2, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// However the screen came to be open, a save by someone outside the
+// administrators' group changes no user.
+struct OutsiderCase {
+    const char* name;
+    int editRow;          // 0: a new user
+    const char* group;    // searched in the pick list
+    const char* userName;
+};
+void PrintTo(const OutsiderCase& c, std::ostream* out) { *out << c.name; }
+
+class UserDetailsOutsider : public UserDetailsTest, public ::testing::WithParamInterface<OutsiderCase> {};
+
+TEST_P(UserDetailsOutsider, SaveIsRefusedAndNothingChanges)
+{
+    const OutsiderCase& c = GetParam();
+    fx::enterSession(18, QStringLiteral("clerk"));
+    frmUserDetails* screen = c.editRow == 0
+        ? enterNewUser(QString::fromLatin1(c.group), QString::fromLatin1(c.userName), QStringLiteral("pw"))
+        : editRow(c.editRow);
+    if (c.editRow != 0) {
+        pickGroup(screen, QString::fromLatin1(c.group));
+        screen->TxUserName->setText(QString::fromLatin1(c.userName));
+    }
+    const QString before = fx::scalar(QStringLiteral(
+        "SELECT GROUP_CONCAT(user_id,'/',user_name,'/',user_group_code ORDER BY user_id) FROM corvina.userdetails"));
+    QTest::keyClick(screen->TxUserName, Qt::Key_F5);
+    EXPECT_EQ(ui().onlyMessage(), kOnlyAdministrators);
+    EXPECT_EQ(ui().messages.at(0).icon, MessageIcon::Information);
+    EXPECT_EQ(fx::scalar(QStringLiteral("SELECT GROUP_CONCAT(user_id,'/',user_name,'/',user_group_code ORDER BY "
+                                        "user_id) FROM corvina.userdetails")),
+              before);
+    EXPECT_EQ(screen->mode(), c.editRow == 0 ? EntryMode::Adding : EntryMode::Editing);
+}
+
+INSTANTIATE_TEST_SUITE_P(UserDetailsCases, UserDetailsOutsider,
+    ::testing::Values(OutsiderCase{"NewAdministrator", 0, "Adm", "boss"},
+                      OutsiderCase{"RenameUserOne", 1, "Adm", "boss"},
+                      OutsiderCase{"OwnGroupToAdministrators", 2, "Adm", "clerk"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UserDetailsTest, AdministratorMovedToAnotherGroupMeanwhileSavesNothing)
+{
+    fx::addUser({.id = 30, .name = QStringLiteral("deputy"), .group = 1});
+    fx::enterSession(30, QStringLiteral("deputy"));
+    frmUserDetails* screen = enterNewUser(QStringLiteral("Adm"), QStringLiteral("boss"), QStringLiteral("pw"));
+    // Another administrator's workstation takes the right away.
+    fx::exec(QStringLiteral("UPDATE corvina.userdetails SET user_group_code=2 WHERE user_id=30"));
+    QTest::keyClick(screen->TxUserName, Qt::Key_F5);
+    EXPECT_EQ(ui().onlyMessage(), kOnlyAdministrators);
+    EXPECT_EQ(users(QStringLiteral("user_name='boss'")), 0);
 }
