@@ -123,7 +123,8 @@ bool frmChangePassword::storeNewPassword(const QString& userName, const QString&
     try {
         Transaction t(db());
         changed = db().execute(QStringLiteral("Update corvina.userdetails Set user_password=?,modified_by=?,"
-                                              "modified_date=?,modified_time=? Where user_id=? and user_name=?"),
+                                              "modified_date=?,modified_time=?,row_version=row_version+1 Where "
+                                              "user_id=? and user_name=?"),
                                {passwords::hash(newPassword), leadingNumber(userId()), dates::auditDate(now.date()),
                                 dates::auditTime(now.time()), userId(), userName});
         // Exactly the session user's row, or nothing at all.

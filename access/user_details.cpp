@@ -7,6 +7,7 @@
 #include "core/guard.h"
 #include "core/messages.h"
 #include "core/numbering.h"
+#include "core/record_version.h"
 #include "core/passwords.h"
 #include "core/session_context.h"
 #include "masters/pick_list.h"
@@ -97,13 +98,27 @@ frmUserDetails::frmUserDetails()
     connect(CmCancel, &QPushButton::clicked, this, guardedSlot([this] { cancel(); }));
     connect(CmClose, &QPushButton::clicked, this, &frmUserDetails::closeScreen);
     connect(GrUserDetails, &QTableWidget::cellClicked, this, [this](int tableRow, int) {
-        // While a user is edited, a click shows another one for editing.
-        if (isEdit)
+        // While a user is edited, a click shows another one for editing, as
+        // stored now; what was typed for the one before is asked about first.
+        if (!isEdit || cell(tableRow + 1, NameColumn).isEmpty())
+            return;
+        guarded([&] {
+            if (!mayDiscardEntry())
+                return;
+            const QString before = userId_;
             copyRowToFields(tableRow + 1);
+            if (!showStoredUser()) {
+                userId_ = before;
+                showInfo(kNotSaved);
+                return;
+            }
+            markEntryClean();
+        });
     });
 
     setMode(EntryMode::Viewing);
-    guarded([this] { FillGrid(); });
+    setListFill([this] { FillGrid(); });
+    fillList();
 }
 
 bool frmUserDetails::mayManageUsers()
@@ -167,6 +182,7 @@ void frmUserDetails::FillGrid()
 
 void frmUserDetails::setMode(EntryMode mode)
 {
+    const bool began = isEntering(mode) && !isEntering(mode_);
     mode_ = mode;
     const bool entering = isEntering(mode);
     isEdit = mode == EntryMode::Editing;
@@ -179,6 +195,32 @@ void frmUserDetails::setMode(EntryMode mode)
     CmClose->setEnabled(!entering);
     CmNew->setText(entering ? kSaveCaption : kNewCaption);
     settleFocus(entering ? static_cast<QWidget*>(TxUserGroup) : CmNew);
+    if (began)
+        markEntryClean();
+}
+
+void frmUserDetails::escapePressed()
+{
+    if (isEntering(mode_))
+        cancel();
+    else
+        closeScreen();
+}
+
+bool frmUserDetails::showStoredUser()
+{
+    Recordset rs = db().query(
+        QStringLiteral("Select u.user_name, u.user_group_code, g.user_group_name, u.row_version from corvina.userdetails u "
+                       "Left Join corvina.usergroups g on g.user_group_code=u.user_group_code "
+                       "Where u.user_id=? and u.unit_code=?"),
+        {userId_, session().unitCode});
+    if (rs.eof())
+        return false;
+    TxUserName->setText(rs.text(0));
+    groupCode_ = rs.text(1);
+    TxUserGroup->setText(rs.text(2));
+    version_ = static_cast<int>(rs.integer(3));
+    return true;
 }
 
 void frmUserDetails::ClearFields()
@@ -264,16 +306,28 @@ bool frmUserDetails::UpdateRecord()
         db(),
         [&] {
             changed = db().execute(QStringLiteral("Update corvina.userdetails Set user_name=?,user_group_code=?,"
-                                                  "modified_by=?,modified_date=?,modified_time=? Where  unit_code=? "
-                                                  "And user_id=?"),
+                                                  "modified_by=?,modified_date=?,modified_time=?,"
+                                                  "row_version=row_version+1 Where  unit_code=? And user_id=? And "
+                                                  "row_version=?"),
                                    {name, groupCode_.trimmed(), sessionUserNumber(), dates::auditDate(now.date()),
-                                    dates::auditTime(now.time()), s.unitCode, userId_});
+                                    dates::auditTime(now.time()), s.unitCode, userId_, version_});
         },
         [](const DbError& error) { return isDuplicateKey(error) ? kUserNameExists : QString(); });
     if (saved && changed < 1) {
-        showInfo(kNotSaved);
+        // Gone from the unit, or saved elsewhere since it was loaded: nothing
+        // written, the input stays.
+        const QString where = QStringLiteral("t.unit_code=? and t.user_id=?");
+        const Params key{s.unitCode, userId_};
+        if (GetScalar(QStringLiteral("Select 1 from corvina.userdetails t Where ") + where, key).isEmpty())
+            showInfo(kNotSaved);
+        else
+            showInfo(changedElsewhereText(QStringLiteral("user"),
+                                          readChangeStamp(QStringLiteral("corvina.userdetails"), where, key),
+                                          keptOnScreenText(QStringLiteral("user"))));
         return false;
     }
+    if (saved)
+        ++version_;
     return saved;
 }
 
@@ -338,11 +392,19 @@ void frmUserDetails::edit()
         return;
     }
     copyRowToFields(row);
+    // The edit starts from the user as stored now.
+    if (!showStoredUser()) {
+        showInfo(kNotSaved);
+        fillList();
+        return;
+    }
     setMode(EntryMode::Editing);
 }
 
 void frmUserDetails::cancel()
 {
+    if (!mayDiscardEntry())
+        return;
     ClearFields();
     setMode(EntryMode::Viewing);
 }

@@ -64,9 +64,15 @@ public:
 
 protected:
     bool previewKey(QKeyEvent* event, QWidget* target) override;
+    QString discardQuestion() const override { return QStringLiteral("Discard the user being entered?"); }
+    bool isEnteringRecord() const override { return isEntering(mode_); }
+    void escapePressed() override;
 
 private:
     void FillGrid();
+    // The edited user as stored now (name, group, version); false when the
+    // user is no longer one of the unit's.
+    bool showStoredUser();
     void ClearFields();
     bool InsertRecord();
     bool UpdateRecord();
@@ -77,4 +83,5 @@ private:
     EntryMode mode_ = EntryMode::Viewing;
     QString groupCode_;
     QString userId_;
+    int version_ = 0;  // of the edited user as loaded
 };

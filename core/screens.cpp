@@ -370,19 +370,26 @@ QStringList openNames()
 bool closeAllAsking()
 {
     const auto all = registry();
-    for (auto it = all.begin(); it != all.end(); ++it) {
-        if (it->isNull() || it.key() == QLatin1String("frmMain"))
-            continue;
-        QWidget* screen = it->data();
-        bool closed;
-        if (auto* own = qobject_cast<Screen*>(screen))
-            closed = own->closeScreen();
-        else if (auto* sub = qobject_cast<QMdiSubWindow*>(screen->parentWidget()))
-            closed = sub->close();
-        else
-            closed = screen->close();
-        if (!closed)
-            return false;
+    // Screens with unsaved work are asked first: when one stays, the others
+    // are all still open as they were.
+    for (const bool unsaved : {true, false}) {
+        for (auto it = all.begin(); it != all.end(); ++it) {
+            if (it->isNull() || it.key() == QLatin1String("frmMain"))
+                continue;
+            QWidget* screen = it->data();
+            auto* own = qobject_cast<Screen*>(screen);
+            if ((own && own->hasUnsavedWork()) != unsaved)
+                continue;
+            bool closed;
+            if (own)
+                closed = own->closeScreen();
+            else if (auto* sub = qobject_cast<QMdiSubWindow*>(screen->parentWidget()))
+                closed = sub->close();
+            else
+                closed = screen->close();
+            if (!closed)
+                return false;
+        }
     }
     return true;
 }

@@ -9,6 +9,8 @@
 #include "test_server.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QProcess>
 #include <QSettings>
 #include <QPointer>
 #include <QTimer>
@@ -161,6 +163,49 @@ void enterSession(int userId, const QString& userName)
     s.userName = userName;
     s.compCode = QStringLiteral("QZ");
     s.compName = QStringLiteral("Quillzeta Industries");
+}
+
+namespace {
+QString& serverDataDir()
+{
+    static QString folder;
+    return folder;
+}
+
+QString runDbServer(const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(CORVINA_SOURCE_DIR "/scripts/db-server"), args);
+    const bool finished = p.waitForFinished(180000);
+    const QByteArray output = p.readAll();
+    return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
+        ? QString()
+        : QString::fromLocal8Bit(output) + QStringLiteral(" (db-server failed)");
+}
+}  // namespace
+
+QString stopServer()
+{
+    QString dataDir = scalar(QStringLiteral("SELECT @@datadir"));
+    while (dataDir.endsWith(QLatin1Char('/')))
+        dataDir.chop(1);
+    if (!QDir(dataDir).exists())
+        return dataDir + QStringLiteral(" is no folder");
+    serverDataDir() = dataDir;
+    return runDbServer({QStringLiteral("stop"), QStringLiteral("--datadir"), dataDir});
+}
+
+QString startServerAgain()
+{
+    QStringList start{QStringLiteral("start"), QStringLiteral("--datadir"), serverDataDir(), QStringLiteral("--port"),
+                      QString::number(serverPort()), QStringLiteral("--schema-only")};
+    for (const QString& year : yearDatabases())
+        start << QStringLiteral("--year-db") << year;
+    const QString started = runDbServer(start);
+    // The tests' own connection met the restart too.
+    admin().close();
+    return started;
 }
 
 void asOtherWorkstation(const std::function<void()>& action, int userId, const QString& userName)

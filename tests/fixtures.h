@@ -27,6 +27,12 @@ void exec(const QString& sql, const Params& params = {});
 QString scalar(const QString& sql, const Params& params = {});
 int count(const QString& sql, const Params& params = {});
 
+// Stops the test server (its data stays) and starts it again on the same
+// port: "" when it worked, else what the script said. The tests' own
+// connection is opened again as needed.
+QString stopServer();
+QString startServerAgain();
+
 // Empties every table of every database.
 void resetDatabase();
 // Settings as the installation leaves them, pointing at the test server.

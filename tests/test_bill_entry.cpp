@@ -3,6 +3,7 @@
 #include "bills/bill_entry.h"
 #include "bills/bill_lines_grid.h"
 #include "bills/bill_list.h"
+#include "bills/bill_store.h"
 #include "core/dates.h"
 #include "core/entry.h"
 #include "core/session_context.h"
@@ -14,6 +15,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -605,4 +607,156 @@ TEST_F(BillEntryTest, ABillMonthOutsideTheOpenYearIsRefusedAtSave)
         EXPECT_EQ(s->mode(), EntryMode::Adding);
         EXPECT_EQ(header(QStringLiteral("tel_bill_no"), billNo), QString());
     }
+}
+
+namespace {
+// What another workstation does to a stored bill: loads it, changes its
+// remarks and saves it, through the program's own store on a connection of
+// its own.
+void changeOnOtherWorkstation(const QString& billNo, const QString& remarks)
+{
+    fx::asOtherWorkstation([&] {
+        StoredBill theirs = *bill_store::loadBill(billNo);
+        theirs.header.tel_remarks = remarks;
+        ASSERT_EQ(bill_store::updateBill(theirs.header, theirs.lines), bill_store::UpdateResult::Saved);
+    });
+}
+
+// "HH:mm" of the bill's last change as stored.
+QString storedChangeTime(const QString& billNo)
+{
+    return header(QStringLiteral("modified_time"), billNo).left(5);
+}
+}  // namespace
+
+TEST_F(BillEntryTest, TwoClerksEditingOneBillTheSecondSaveWritesNothingAndSaysWhoSavedFirst)
+{
+    frmTelephoneExp* s = startBillOf(QDate(2026, 10, 1));
+    enterLine(s, QStringLiteral("9447000001"), QStringLiteral("11"), QStringLiteral("300"), QStringLiteral("1"));
+    QTest::keyClick(s, Qt::Key_F5);
+    ASSERT_EQ(s->mode(), EntryMode::Viewing);
+    const QString billNo = s->LbSerialNo->text();
+
+    QTest::keyClick(s, Qt::Key_F3);
+    ASSERT_EQ(s->mode(), EntryMode::Editing);
+    s->TxRemarks->setText(QStringLiteral("mine"));
+    changeOnOtherWorkstation(billNo, QStringLiteral("theirs"));
+
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_EQ(ui().onlyMessage(),
+              QStringLiteral("This bill was changed on another workstation by ravi at ") + storedChangeTime(billNo)
+                  + QStringLiteral(" after you opened it. Your changes are still on the screen and were not saved. "
+                                   "Press Cancel to see the stored bill."));
+    EXPECT_EQ(s->mode(), EntryMode::Editing);
+    EXPECT_EQ(s->TxRemarks->text(), QStringLiteral("mine"));
+    EXPECT_EQ(header(QStringLiteral("tel_remarks"), billNo), QStringLiteral("theirs"));
+    EXPECT_EQ(lines(billNo), 1);
+
+    // Cancel shows the stored bill; an edit from there is saved.
+    ui().reset();
+    ui().answers = {true};
+    QTest::keyClick(s, Qt::Key_F8);
+    EXPECT_EQ(s->TxRemarks->text(), QStringLiteral("theirs"));
+    QTest::keyClick(s, Qt::Key_F3);
+    s->TxRemarks->setText(QStringLiteral("theirs and mine"));
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(s->mode(), EntryMode::Viewing);
+    EXPECT_EQ(header(QStringLiteral("tel_remarks"), billNo), QStringLiteral("theirs and mine"));
+    EXPECT_EQ(header(QStringLiteral("row_version"), billNo), QStringLiteral("2"));
+}
+
+TEST_F(BillEntryTest, FinaliseOfABillChangedSinceItWasShownIsRefusedAndTheStoredBillShown)
+{
+    fx::addBillHeader(QStringLiteral("TLE0007"), QStringLiteral("PSP1"), QDate(2026, 10, 1));
+    frmTelephoneExp* s = screens::show<frmTelephoneExp>();
+    ASSERT_TRUE(s->LoadBill(QStringLiteral("TLE0007")));
+    changeOnOtherWorkstation(QStringLiteral("TLE0007"), QStringLiteral("changed elsewhere"));
+
+    ui().answers = {true};
+    s->finalise();
+    EXPECT_EQ(ui().onlyMessage(),
+              QStringLiteral("This bill was changed on another workstation by ravi at ")
+                  + storedChangeTime(QStringLiteral("TLE0007"))
+                  + QStringLiteral(" after you opened it. It was not finalised; the stored bill is shown now."));
+    EXPECT_EQ(header(QStringLiteral("tel_finalise"), QStringLiteral("TLE0007")), QStringLiteral("0"));
+    EXPECT_EQ(s->TxRemarks->text(), QStringLiteral("changed elsewhere"));
+    EXPECT_TRUE(s->LbFinalise->text().isEmpty());
+
+    // What is shown now can be finalised.
+    ui().reset();
+    ui().answers = {true};
+    s->finalise();
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(header(QStringLiteral("tel_finalise"), QStringLiteral("TLE0007")), QStringLiteral("1"));
+}
+
+// Every way out of a bill being entered asks first, with No as the answer
+// that keeps it.
+TEST_F(BillEntryTest, EveryWayOutOfAnUnsavedBillAsksFirst)
+{
+    struct Way {
+        const char* name;
+        std::function<void(frmTelephoneExp*)> leave;
+        std::deque<bool> beforeTheQuestion;  // answers to questions asked first ("Are you sure you want to exit?")
+        bool ends;                           // Yes ends the program
+    };
+    const std::vector<Way> ways = {
+        {"close button", [](frmTelephoneExp* s) { qobject_cast<QMdiSubWindow*>(s->parentWidget())->close(); }, {}, false},
+        {"Esc", [](frmTelephoneExp* s) { QTest::keyClick(s->TxRemarks, Qt::Key_Escape); }, {}, false},
+        {"Cancel", [](frmTelephoneExp* s) { QTest::keyClick(s->TxRemarks, Qt::Key_F8); }, {}, false},
+        {"menu Exit", [this](frmTelephoneExp*) { main_->mnuExit->trigger(); }, {}, true},
+        {"toolbar Exit", [this](frmTelephoneExp*) { main_->toolButtonClicked(16); }, {true}, true},
+        // Closing the last window ends the program by itself.
+        {"main window closed", [this](frmTelephoneExp*) { main_->close(); }, {}, false},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        frmTelephoneExp* s = startBillOf(QDate(2026, 10, 1));
+        enterLine(s, QStringLiteral("9447000001"), QStringLiteral("11"), QStringLiteral("777"), QStringLiteral("1"));
+        s->TxRemarks->setFocus();
+        ui().reset();
+
+        // No: everything typed stays.
+        ui().answers = way.beforeTheQuestion;
+        ui().answers.push_back(false);
+        way.leave(s);
+        ASSERT_EQ(screens::find<frmTelephoneExp>(), s);
+        EXPECT_EQ(s->mode(), EntryMode::Adding);
+        EXPECT_EQ(s->Lines->lines().size(), 1);
+        EXPECT_EQ(s->TxGrandTotal->text(), QStringLiteral("777.00"));
+        EXPECT_FALSE(ui().ended);
+        ASSERT_FALSE(ui().questions.empty());
+        EXPECT_EQ(ui().questions.back().text, QStringLiteral("Discard the bill being entered?"));
+        EXPECT_TRUE(ui().questions.back().defaultNo);
+        EXPECT_TRUE(ui().answers.empty());
+
+        // Yes: the bill is given up, and nothing was stored.
+        ui().answers = way.beforeTheQuestion;
+        ui().answers.push_back(true);
+        way.leave(s);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        frmTelephoneExp* after = screens::find<frmTelephoneExp>();
+        EXPECT_TRUE(after == nullptr || after->mode() == EntryMode::Viewing);
+        EXPECT_EQ(ui().ended, way.ends);
+        EXPECT_EQ(fx::count(QStringLiteral("SELECT COUNT(*) FROM %1.acc_tel_exp").arg(fx::kYearDb)), 0);
+        // The program would end here; the next case starts from the main window again.
+        ui().ended = false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main_ = screens::get<frmMain>();
+        main_->show();
+        fx::activate(main_);
+    }
+}
+
+TEST_F(BillEntryTest, AnUntouchedNewBillAndAViewedBillCloseWithoutAQuestion)
+{
+    frmTelephoneExp* s = startNewBill();
+    ASSERT_EQ(s->mode(), EntryMode::Adding);
+    QTest::keyClick(s, Qt::Key_Escape);
+    EXPECT_EQ(s->mode(), EntryMode::Viewing);
+    QTest::keyClick(s, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(screens::find<frmTelephoneExp>(), nullptr);
+    EXPECT_TRUE(ui().questions.empty());
 }

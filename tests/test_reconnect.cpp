@@ -199,33 +199,12 @@ TEST_F(ReconnectTest, ClosedConnectionStaysClosed)
 TEST_F(ReconnectTest, ServerRestartIsSurvived)
 {
     const QString before = connectionId();
-    QString dataDir = fx::scalar(QStringLiteral("SELECT @@datadir"));
-    while (dataDir.endsWith(QLatin1Char('/')))
-        dataDir.chop(1);
-    ASSERT_TRUE(QDir(dataDir).exists()) << dataDir.toStdString();
-    auto server = [&](const QStringList& args) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(CORVINA_SOURCE_DIR "/scripts/db-server"), args);
-        const bool finished = p.waitForFinished(180000);
-        const QByteArray output = p.readAll();
-        return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
-            ? QString()
-            : QString::fromLocal8Bit(output) + QStringLiteral(" (db-server failed)");
-    };
-    ASSERT_EQ(server({QStringLiteral("stop"), QStringLiteral("--datadir"), dataDir}), QString());
+    ASSERT_EQ(fx::stopServer(), QString());
     // While the server is down every statement fails, and each tries to open again.
     EXPECT_THROW(db().query(QStringLiteral("Select 1")), DbError);
     EXPECT_THROW(db().query(QStringLiteral("Select 1")), DbError);
     EXPECT_FALSE(db().isOpen());
 
-    QStringList start{QStringLiteral("start"), QStringLiteral("--datadir"), dataDir, QStringLiteral("--port"),
-                      QString::number(fx::serverPort()), QStringLiteral("--schema-only")};
-    for (const QString& year : fx::yearDatabases())
-        start << QStringLiteral("--year-db") << year;
-    const QString started = server(start);
-    // The tests' own connection met the restart too.
-    fx::admin().close();
-    ASSERT_EQ(started, QString());
+    ASSERT_EQ(fx::startServerAgain(), QString());
     expectWorkingAgain(before);
 }

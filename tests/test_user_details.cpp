@@ -413,7 +413,14 @@ TEST_F(UserDetailsTest, ClickingARowWhileEditingShowsThatUser)
 TEST_F(UserDetailsTest, CancelEmptiesTheFieldsAndSavesNothing)
 {
     frmUserDetails* screen = enterNewUser(QStringLiteral("Acc"), QStringLiteral("newbie"), QStringLiteral("pw"));
+    // What was typed is given up only when the clerk says so.
+    ui().answers = {false};
     QTest::keyClick(screen->TxUserName, Qt::Key_F8);
+    EXPECT_EQ(screen->mode(), EntryMode::Adding);
+    EXPECT_EQ(screen->TxUserName->text(), QStringLiteral("newbie"));
+    ui().answers = {true};
+    QTest::keyClick(screen->TxUserName, Qt::Key_F8);
+    EXPECT_EQ(ui().questions.back().text, QStringLiteral("Discard the user being entered?"));
     EXPECT_EQ(screen->mode(), EntryMode::Viewing);
     EXPECT_EQ(screen->CmNew->text(), QStringLiteral("New - F2"));
     for (QLineEdit* box : {screen->TxUserGroup, screen->TxUserName, screen->TxPwd})
