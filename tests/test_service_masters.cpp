@@ -362,3 +362,56 @@ TEST_F(ServiceMasterTest, AfterTheConnectionIsLostTheNextActionWorks)
     EXPECT_EQ(rows(QStringLiteral("acc_ph_ser_prov"), QStringLiteral("prov_name='BLUEWAVE'")), 1);
     EXPECT_EQ(screen->mode(), EntryMode::Viewing);
 }
+
+namespace {
+void clickListRow(ServiceMasterScreen* screen, int modelRow)
+{
+    const QRect row = screen->FbService->visualRect(screen->FbService->model()->index(modelRow, 0));
+    QTest::mouseClick(screen->FbService->viewport(), Qt::LeftButton, {}, row.center());
+}
+}  // namespace
+
+// Two clerks edit one provider: the one who saves second writes nothing,
+// keeps the input and learns who saved first.
+TEST_F(ServiceMasterTest, AnEditOfARecordSavedElsewhereMeanwhileWritesNothing)
+{
+    frmPhoneServiceProvider* screen = provider();
+    clickListRow(screen, 2);
+    ASSERT_EQ(screen->TxName->text(), QStringLiteral("SKYWAVE"));
+    QTest::keyClick(screen, Qt::Key_F3);
+    screen->TxName->setText(QStringLiteral("skywave two"));
+
+    fx::asOtherWorkstation([] {
+        frmPhoneServiceProvider other;
+        other.show();
+        clickListRow(&other, 2);
+        QTest::keyClick(&other, Qt::Key_F3);
+        other.TxName->setText(QStringLiteral("skywave one"));
+        QTest::keyClick(other.TxName, Qt::Key_F5);
+        EXPECT_EQ(other.mode(), EntryMode::Viewing);
+    });
+    ASSERT_TRUE(ui().messages.empty());
+    const QString savedAt =
+        fx::scalar(QStringLiteral("SELECT modified_time FROM corvina.acc_ph_ser_prov WHERE prov_code='PSPTVM0000001'"))
+            .left(5);
+
+    QTest::keyClick(screen->TxName, Qt::Key_F5);
+    EXPECT_EQ(ui().onlyMessage(),
+              QStringLiteral("This service provider was changed on another workstation by ravi at ") + savedAt
+                  + QStringLiteral(" after you opened it. Your changes are still on the screen and were not saved. "
+                                   "Press Cancel to see the stored service provider."));
+    EXPECT_EQ(screen->mode(), EntryMode::Editing);
+    EXPECT_EQ(screen->TxName->text(), QStringLiteral("skywave two"));
+    EXPECT_EQ(fx::scalar(QStringLiteral("SELECT prov_name FROM corvina.acc_ph_ser_prov WHERE prov_code='PSPTVM0000001'")),
+              QStringLiteral("SKYWAVE ONE"));
+
+    // The close button asks before the typing is lost; Cancel shows what is stored.
+    ui().reset();
+    ui().answers = {false};
+    EXPECT_FALSE(screen->closeScreen());
+    EXPECT_EQ(ui().questions.at(0).text, QStringLiteral("Discard the service provider being entered?"));
+    ui().answers = {true};
+    QTest::keyClick(screen, Qt::Key_F8);
+    EXPECT_EQ(screen->mode(), EntryMode::Viewing);
+    EXPECT_EQ(screen->TxName->text(), QStringLiteral("SKYWAVE ONE"));
+}
