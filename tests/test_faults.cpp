@@ -293,3 +293,41 @@ TEST_F(AfterRestartTest, EveryScreensFirstActionWorksWithoutAWord)
 }
 
 }  // namespace
+
+namespace {
+bool hasVersionColumn(const QString& database, const QString& table)
+{
+    return fx::count(QStringLiteral("SELECT COUNT(*) FROM information_schema.columns WHERE table_schema=? AND "
+                                    "table_name=? AND column_name='row_version'"),
+                     {database, table})
+        == 1;
+}
+}  // namespace
+
+// A server made before records carried versions gets the columns at its next
+// start, with every stored record at version 0.
+TEST_F(FaultsTest, AServerMadeBeforeVersionsGetsTheColumnsAtItsNextStart)
+{
+    fx::addProvider(QStringLiteral("PSP1"), QStringLiteral("AIRLINK"));
+    fx::addBillHeader(QStringLiteral("TB01"), QStringLiteral("PSP1"), QDate(2026, 5, 1));
+    const std::vector<std::pair<QString, QString>> tables = {
+        {QStringLiteral("corvina"), QStringLiteral("acc_ph_ser_prov")},
+        {QStringLiteral("corvina"), QStringLiteral("acc_ph_ser_type")},
+        {QStringLiteral("corvina"), QStringLiteral("acc_telnomaster")},
+        {QStringLiteral("corvina"), QStringLiteral("userdetails")},
+        {fx::kYearDb, QStringLiteral("acc_tel_exp")},
+        {fx::kOldYearDb, QStringLiteral("acc_tel_exp")},
+    };
+    for (const auto& [database, table] : tables)
+        fx::exec(QStringLiteral("ALTER TABLE %1.%2 DROP COLUMN row_version").arg(database, table));
+    ASSERT_FALSE(hasVersionColumn(fx::kYearDb, QStringLiteral("acc_tel_exp")));
+
+    ASSERT_EQ(fx::stopServer(), QString());
+    ASSERT_EQ(fx::startServerAgain(), QString());
+    for (const auto& [database, table] : tables)
+        EXPECT_TRUE(hasVersionColumn(database, table)) << database.toStdString() << '.' << table.toStdString();
+    EXPECT_EQ(fx::scalar(QStringLiteral("SELECT row_version FROM fy_current.acc_tel_exp WHERE tel_bill_no='TB01'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(fx::scalar(QStringLiteral("SELECT row_version FROM corvina.acc_ph_ser_prov WHERE prov_code='PSP1'")),
+              QStringLiteral("0"));
+}
