@@ -20,6 +20,8 @@ public:
 
 protected:
     bool previewKey(QKeyEvent* event, QWidget* target) override;
+    // Esc does not end the program: that is the Exit button's.
+    void escapePressed() override {}
 
 private:
     void refuse();

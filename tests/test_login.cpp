@@ -67,6 +67,18 @@ TEST_F(LoginTest, OpensWithTheLastUserName)
     EXPECT_EQ(screen->CmExit->text(), QStringLiteral("E&xit"));
 }
 
+// Esc, which closes other screens, leaves the login alone: ending the
+// program is the Exit button's.
+TEST_F(LoginTest, EscNeitherClosesTheLoginNorEndsTheProgram)
+{
+    frmLogin* screen = open();
+    QTest::keyClick(screen->TxtPassword, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(screens::find<frmLogin>(), screen);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_FALSE(ui().ended);
+}
+
 TEST_F(LoginTest, AdministratorReachesTheCompanyChoice)
 {
     login(QStringLiteral("admin"), QStringLiteral("adminpw"));
