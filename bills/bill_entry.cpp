@@ -387,10 +387,19 @@ void frmTelephoneExp::cancel()
     if (!mayDiscardEntry())
         return;
     const bool editingStored = mode_ == EntryMode::Editing && stored_;
+    const bool adding = mode_ == EntryMode::Adding;
     setMode(EntryMode::Viewing);
     // An edit given up: the bill is shown as stored again, so that the screen
     // (and what Finalise would lock) is what was saved.
     if (editingStored)
         LoadBill(LbSerialNo->text(), false);
+    // A new bill given up leaves nothing on the screen that could pass for a
+    // stored one.
+    if (adding) {
+        ClearBill();
+        LbSerialNo->clear();
+        stored_ = false;
+        setMode(EntryMode::Viewing);
+    }
 }
 

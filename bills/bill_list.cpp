@@ -1,4 +1,5 @@
 #include "bills/bill_list.h"
+#include <QKeyEvent>
 
 #include "core/database.h"
 #include "core/dates.h"
@@ -55,6 +56,7 @@ frmTelephoneExpenseList::frmTelephoneExpenseList()
     setFunctionKeys({
         {Qt::Key_F5, [this] { fillList(); }},
         {Qt::Key_F2, [this] { newBill(); }},
+        {Qt::Key_F3, [this] { openCurrentRow(); }},
         {Qt::Key_F11, [this] { exportList(); }},
         {Qt::Key_F9, [this] { closeScreen(); }},
     });
@@ -124,13 +126,31 @@ void frmTelephoneExpenseList::newBill()
 
 void frmTelephoneExpenseList::openRow(int row)
 {
-    // The heading row names no bill: the entry screen then opens empty.
+    // Only the rows of the list name a bill (not the heading row, nor the
+    // empty rows below).
+    if (row < 2 || row > lastRow)
+        return;
     const QString key = FbTelephone->text(row, BillNoColumn);
-    if (row < 1 || key.isEmpty())
+    if (key.isEmpty())
         return;
     session().openRecordKey = key;
     if (billEntry().show)
         billEntry().show(key);
+}
+
+void frmTelephoneExpenseList::openCurrentRow()
+{
+    const QModelIndex current = FbTelephone->currentIndex();
+    if (current.isValid())
+        openRow(current.row() + 1);
+}
+
+bool frmTelephoneExpenseList::previewKey(QKeyEvent* event, QWidget* target)
+{
+    if (!isEnterKey(event->key()) || (target != FbTelephone && !FbTelephone->isAncestorOf(target)))
+        return false;
+    openCurrentRow();
+    return true;
 }
 
 void frmTelephoneExpenseList::exportList()

@@ -32,4 +32,11 @@ public:
     // How the list reaches the bill entry screen: a new bill, or the bill of
     // a number for viewing. Set by the main window, which knows the screens.
     static void setBillEntry(std::function<void()> startNew, std::function<void(const QString&)> show);
+
+protected:
+    // Enter on a bill of the list opens it, as a double-click does.
+    bool previewKey(QKeyEvent* event, QWidget* target) override;
+
+private:
+    void openCurrentRow();
 };

@@ -4,8 +4,27 @@
 #include "core/messages.h"
 #include "core/session_context.h"
 
+namespace {
+int actionDepth = 0;
+quint64 actionCount = 0;
+
+// The outermost guard starts an action; guards run inside it (a focus change
+// or a timer while a message box waits) belong to the same one.
+struct ActionScope {
+    ActionScope()
+    {
+        if (actionDepth++ == 0)
+            ++actionCount;
+    }
+    ~ActionScope() { --actionDepth; }
+};
+}  // namespace
+
+quint64 currentAction() { return actionDepth > 0 ? actionCount : 0; }
+
 bool guarded(const std::function<void()>& action) noexcept
 {
+    const ActionScope scope;
     try {
         action();
         return true;

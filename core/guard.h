@@ -5,12 +5,16 @@
 // exception ever travels on into Qt's own code.
 #include <exception>
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 
 class Connection;
 
 // Runs action; true when it ended without an exception.
 bool guarded(const std::function<void()>& action) noexcept;
+// The number of the action a person started that is running now (every
+// guard inside the outermost one belongs to it); 0 outside any action.
+quint64 currentAction();
 
 // A slot for connect(): the action wrapped in the guard.
 template <class Action>

@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/error_log.h"
+#include "core/guard.h"
 
 #include <QRegularExpression>
 
@@ -96,7 +97,17 @@ void showDbError(const DbError& error)
 {
     if (error.fromDriver())
         error_log::write(error);
-    platform().showMessage(MessageIcon::Information, describeDbError(error), programTitle(),
+    // One action that meets the same fault in several places (a lost server
+    // met by the save and again by what follows it) says so once.
+    static quint64 lastAction = 0;
+    static QString lastText;
+    const QString text = describeDbError(error);
+    const quint64 action = currentAction();
+    if (action != 0 && action == lastAction && text == lastText)
+        return;
+    lastAction = action;
+    lastText = text;
+    platform().showMessage(MessageIcon::Information, text, programTitle(),
                            error.fromDriver() ? dbErrorDetails(error) : QString());
 }
 

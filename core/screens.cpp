@@ -85,10 +85,20 @@ void Screen::broughtBack()
 
 void Screen::closeEvent(QCloseEvent* event)
 {
+    QPointer<QWidget> hadFocus = QApplication::focusWidget();
     bool may = true;
     guarded([&] { may = mayDiscardEntry(); });
     if (!may) {
         event->ignore();
+        // The entry goes on where it was: the keyboard comes back to it (a
+        // click on the window's close button took it away).
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+        activateWindow();
+        if (hadFocus && isAncestorOf(hadFocus) && hadFocus->isEnabled() && hadFocus->isVisible())
+            hadFocus->setFocus(Qt::OtherFocusReason);
+        else
+            settleFocus();
         return;
     }
     QWidget::closeEvent(event);

@@ -702,7 +702,15 @@ TEST_F(BillEntryTest, EveryWayOutOfAnUnsavedBillAsksFirst)
         bool ends;                           // Yes ends the program
     };
     const std::vector<Way> ways = {
-        {"close button", [](frmTelephoneExp* s) { qobject_cast<QMdiSubWindow*>(s->parentWidget())->close(); }, {}, false},
+        // A click on the frame's close button takes the keyboard to the frame first.
+        {"close button",
+         [](frmTelephoneExp* s) {
+             auto* frame = qobject_cast<QMdiSubWindow*>(s->parentWidget());
+             frame->setFocus();
+             frame->close();
+         },
+         {},
+         false},
         {"Esc", [](frmTelephoneExp* s) { QTest::keyClick(s->TxRemarks, Qt::Key_Escape); }, {}, false},
         {"Cancel", [](frmTelephoneExp* s) { QTest::keyClick(s->TxRemarks, Qt::Key_F8); }, {}, false},
         {"menu Exit", [this](frmTelephoneExp*) { main_->mnuExit->trigger(); }, {}, true},
@@ -730,6 +738,9 @@ TEST_F(BillEntryTest, EveryWayOutOfAnUnsavedBillAsksFirst)
         EXPECT_EQ(ui().questions.back().text, QStringLiteral("Discard the bill being entered?"));
         EXPECT_TRUE(ui().questions.back().defaultNo);
         EXPECT_TRUE(ui().answers.empty());
+        // The keyboard is still the bill's: its keys go on working.
+        EXPECT_TRUE(s->isAncestorOf(QApplication::focusWidget()))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
 
         // Yes: the bill is given up, and nothing was stored.
         ui().answers = way.beforeTheQuestion;
@@ -738,6 +749,12 @@ TEST_F(BillEntryTest, EveryWayOutOfAnUnsavedBillAsksFirst)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         frmTelephoneExp* after = screens::find<frmTelephoneExp>();
         EXPECT_TRUE(after == nullptr || after->mode() == EntryMode::Viewing);
+        // A bill given up is not left on the screen as if it were stored.
+        if (after) {
+            EXPECT_TRUE(after->LbSerialNo->text().isEmpty());
+            EXPECT_TRUE(after->Lines->lines().isEmpty());
+            EXPECT_EQ(after->TxGrandTotal->text(), QStringLiteral("0.00"));
+        }
         EXPECT_EQ(ui().ended, way.ends);
         EXPECT_EQ(fx::count(QStringLiteral("SELECT COUNT(*) FROM %1.acc_tel_exp").arg(fx::kYearDb)), 0);
         // The program would end here; the next case starts from the main window again.

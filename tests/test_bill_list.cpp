@@ -93,6 +93,26 @@ TEST_F(BillListTest, F5RefillsAndAnEmptyListExportsNothing)
     EXPECT_EQ(ui().saveDialogs[0].defaultName, QStringLiteral("Telephone Expense List"));
 }
 
+// At the keyboard: Enter or F3 on a selected bill opens it, as a
+// double-click does.
+TEST_F(BillListTest, EnterOrF3OnASelectedBillOpensIt)
+{
+    addBill(QStringLiteral("TLE01"), QStringLiteral("PSP1"), QStringLiteral("2026-04-01"), 5);
+    addBill(QStringLiteral("TLE02"), QStringLiteral("PSP2"), QStringLiteral("2026-05-01"), 7);
+    QStringList shown;
+    frmTelephoneExpenseList::setBillEntry([] {}, [&](const QString& key) { shown << key; });
+    frmTelephoneExpenseList* screen = open();
+    screen->FbTelephone->setFocus();
+    screen->FbTelephone->setCurrentIndex(screen->FbTelephone->model()->index(2, 0));
+    QTest::keyClick(screen->FbTelephone, Qt::Key_Return);
+    screen->FbTelephone->setCurrentIndex(screen->FbTelephone->model()->index(1, 0));
+    QTest::keyClick(screen->FbTelephone, Qt::Key_F3);
+    // The heading row opens nothing.
+    screen->FbTelephone->setCurrentIndex(screen->FbTelephone->model()->index(0, 0));
+    QTest::keyClick(screen->FbTelephone, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("TLE02"), QStringLiteral("TLE01")}));
+}
+
 TEST_F(BillListTest, NewAndDoubleClickGoToTheBillEntry)
 {
     addBill(QStringLiteral("TLE01"), QStringLiteral("PSP1"), QStringLiteral("2026-04-01"), 5);

@@ -116,6 +116,24 @@ TEST_F(FaultsTest, ADeadlockIsSaidAsAnotherWorkstationSavingAtTheSameMoment)
               QStringLiteral("'a-b' is not a valid database name."));
 }
 
+// One action that meets the same fault twice (the save, then what follows it
+// while the message waits) says so once; the next action says it again.
+TEST_F(FaultsTest, OneActionShowsTheSameFaultOnce)
+{
+    const DbError lost(QStringLiteral("[ma-3.1.15]Lost connection to server during query"), QStringLiteral("08S01"),
+                       2013, true);
+    guarded([&] {
+        showDbError(lost);
+        guarded([&] { showDbError(lost); });
+        throw lost;
+    });
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].text,
+              QStringLiteral("The connection to the database server was lost. Nothing was saved; try again."));
+    guarded([&] { throw lost; });
+    EXPECT_EQ(ui().messages.size(), 2u);
+}
+
 TEST_F(FaultsTest, TheLogIsMovedAsideOnceItIsFull)
 {
     {
