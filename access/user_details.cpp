@@ -199,13 +199,6 @@ void frmUserDetails::setMode(EntryMode mode)
         markEntryClean();
 }
 
-void frmUserDetails::escapePressed()
-{
-    if (isEntering(mode_))
-        cancel();
-    else
-        closeScreen();
-}
 
 bool frmUserDetails::showStoredUser()
 {

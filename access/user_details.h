@@ -66,7 +66,7 @@ protected:
     bool previewKey(QKeyEvent* event, QWidget* target) override;
     QString discardQuestion() const override { return QStringLiteral("Discard the user being entered?"); }
     bool isEnteringRecord() const override { return isEntering(mode_); }
-    void escapePressed() override;
+    void cancelEntry() override { cancel(); }
 
 private:
     void FillGrid();

@@ -173,13 +173,6 @@ QString frmTelephoneExp::entrySnapshot() const
     return picture;
 }
 
-void frmTelephoneExp::escapePressed()
-{
-    if (isEntering())
-        cancel();
-    else
-        closeScreen();
-}
 
 void frmTelephoneExp::ClearBill()
 {

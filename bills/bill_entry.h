@@ -55,7 +55,7 @@ protected:
     QString discardQuestion() const override { return QStringLiteral("Discard the bill being entered?"); }
     bool isEnteringRecord() const override { return isEntering(); }
     QString entrySnapshot() const override;
-    void escapePressed() override;
+    void cancelEntry() override { cancel(); }
 
 private:
     void ClearBill();

@@ -67,7 +67,13 @@ bool Screen::mayDiscardEntry()
     return askYesNoDefaultNo(discardQuestion());
 }
 
-void Screen::escapePressed() { closeScreen(); }
+void Screen::escapePressed()
+{
+    if (isEnteringRecord())
+        cancelEntry();
+    else
+        closeScreen();
+}
 
 bool Screen::fillList()
 {

@@ -95,9 +95,11 @@ protected:
     // was down) is filled again when the screen is opened again.
     void setListFill(std::function<void()> fill) { listFill_ = std::move(fill); }
     bool fillList();
-    // Esc where no control used it: by default the screen closes (asking
-    // first when something is unsaved); entry screens cancel their entry.
+    // Esc where no control used it: an entry being made is cancelled
+    // (cancelEntry, which asks first when something is unsaved), else the
+    // screen closes.
     virtual void escapePressed();
+    virtual void cancelEntry() {}
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

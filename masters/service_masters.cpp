@@ -152,13 +152,6 @@ bool ServiceMasterScreen::ShowStored()
     return true;
 }
 
-void ServiceMasterScreen::escapePressed()
-{
-    if (isEntering(mode_))
-        cancel();
-    else
-        closeScreen();
-}
 
 void ServiceMasterScreen::ClearFields()
 {

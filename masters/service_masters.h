@@ -54,7 +54,7 @@ protected:
         return QStringLiteral("Discard the ") + kind_.noun + QStringLiteral(" being entered?");
     }
     bool isEnteringRecord() const override { return isEntering(mode_); }
-    void escapePressed() override;
+    void cancelEntry() override { cancel(); }
 
 private:
     void FillList();

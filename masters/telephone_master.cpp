@@ -321,13 +321,6 @@ void frmTelNoMaster::setMode(EntryMode mode)
         markEntryClean();
 }
 
-void frmTelNoMaster::escapePressed()
-{
-    if (isEntering())
-        cancel();
-    else
-        closeScreen();
-}
 
 // Why an update of the shown record wrote nothing: it left the unit and
 // company, or another workstation saved it since it was loaded.

@@ -67,7 +67,7 @@ public:
 protected:
     QString discardQuestion() const override { return QStringLiteral("Discard the telephone number being entered?"); }
     bool isEnteringRecord() const override { return isEntering(); }
-    void escapePressed() override;
+    void cancelEntry() override { cancel(); }
     bool previewKey(QKeyEvent* event, QWidget* target) override;
 
 private:
