@@ -52,6 +52,9 @@ frmTelephoneExp::frmTelephoneExp()
     LbFinalise->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; }"));
     Lines = new BillLinesGrid(this);
     Lines->setObjectName(QStringLiteral("Lines"));
+    // The cell editor counts as unsaved work only with typing of its own:
+    // moved over the cells it shows their values without changing anything.
+    Lines->TxMove->setProperty("notEntry", true);
     CmNew = makeButton(this, "CmNew", kNewCaption);
     CmEdit = makeButton(this, "CmEdit", QStringLiteral("Edit - F3"));
     CmFinalise = makeButton(this, "CmFinalise", QStringLiteral("Finalise"));
@@ -164,6 +167,9 @@ void frmTelephoneExp::setMode(EntryMode mode)
 QString frmTelephoneExp::entrySnapshot() const
 {
     QString picture = Screen::entrySnapshot();
+    if (Lines->editorHoldsTyping())
+        picture += Lines->TxMove->text();
+    picture += QChar(0x1d);
     for (BillLine line : Lines->rows()) {
         for (int c = 1; c < kBillColumnCount; ++c)
             if (const QString* cell = billCell(line, static_cast<BillColumn>(c)))

@@ -287,7 +287,10 @@ void BillLinesGrid::PlaceEditor()
     TxMove->raise();
     TxMove->setFocus(Qt::OtherFocusReason);
     TxMove->setCursorPosition(static_cast<int>(TxMove->text().size()));
+    placedText_ = TxMove->text();
 }
+
+bool BillLinesGrid::editorHoldsTyping() const { return !TxMove->isHidden() && TxMove->text() != placedText_; }
 
 void BillLinesGrid::clickCell(int tableRow, int tableColumn)
 {

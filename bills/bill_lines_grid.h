@@ -58,6 +58,9 @@ public:
     void startLines();
 
     void PlaceEditor();
+    // The editor holds something typed that its cell does not hold yet (the
+    // editor moving over cells with values is no typing).
+    bool editorHoldsTyping() const;
     void ComputeGrandTotal();
     bool CheckDuplicateNumber();
     // Before a save: what was typed into the editor and not yet closed by
@@ -85,6 +88,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QString placedText_;  // the editor's text as PlaceEditor left it
     void setCell(int row, int column, const QString& text);
     // A number put into a line: another number than the line's drops its
     // subscriber and amounts, which belonged to the number before.

@@ -38,6 +38,8 @@ QString Screen::entrySnapshot() const
 {
     QString picture;
     for (const QObject* child : findChildren<QObject*>()) {
+        if (child->property("notEntry").toBool())
+            continue;
         if (const auto* box = qobject_cast<const QLineEdit*>(child); box && !box->isReadOnly())
             picture += box->objectName() + QLatin1Char('=') + box->text();
         else if (const auto* date = qobject_cast<const QDateTimeEdit*>(child))

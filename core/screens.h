@@ -84,8 +84,9 @@ protected:
     // A record is being added or edited now.
     virtual bool isEnteringRecord() const { return false; }
     // What the clerk can change, as one text: the values of the screen's
-    // text boxes, date boxes, tick boxes and drop-down lists. Screens with
-    // more (the lines of a grid) add theirs.
+    // text boxes, date boxes, tick boxes and drop-down lists (but those with
+    // the property "notEntry", such as a grid's floating editor). Screens
+    // with more (the lines of a grid) add theirs.
     virtual QString entrySnapshot() const;
     // Takes the picture that later ones are compared with: called when a
     // record is loaded or its entry starts.

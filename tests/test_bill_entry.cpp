@@ -777,3 +777,35 @@ TEST_F(BillEntryTest, AnUntouchedNewBillAndAViewedBillCloseWithoutAQuestion)
     EXPECT_EQ(screens::find<frmTelephoneExp>(), nullptr);
     EXPECT_TRUE(ui().questions.empty());
 }
+
+// Moving the cell editor over stored values is no typing; a value typed into
+// it and not yet entered is.
+TEST_F(BillEntryTest, OnlyTypingCountsAsUnsavedWorkInTheLines)
+{
+    frmTelephoneExp* s = startBillOf(QDate(2026, 10, 1));
+    enterLine(s, QStringLiteral("9447000001"), QStringLiteral("11"), QStringLiteral("300"), QStringLiteral("1"));
+    QTest::keyClick(s, Qt::Key_F5);
+    ASSERT_EQ(s->mode(), EntryMode::Viewing);
+
+    QTest::keyClick(s, Qt::Key_F3);
+    s->Lines->curRow = 1;
+    s->Lines->curCol = static_cast<int>(BillColumn::BillAmt);
+    s->Lines->PlaceEditor();
+    ASSERT_EQ(s->Lines->TxMove->text(), QStringLiteral("300.00"));
+    QTest::keyClick(s->Lines->TxMove, Qt::Key_Down);
+    QTest::keyClick(s->Lines->TxMove, Qt::Key_Up);
+    QTest::keyClick(s, Qt::Key_F8);
+    EXPECT_TRUE(ui().questions.empty());
+    EXPECT_EQ(s->mode(), EntryMode::Viewing);
+
+    QTest::keyClick(s, Qt::Key_F3);
+    s->Lines->curRow = 1;
+    s->Lines->curCol = static_cast<int>(BillColumn::BillNo);
+    s->Lines->PlaceEditor();
+    QTest::keyClicks(s->Lines->TxMove, QStringLiteral("9"));
+    ASSERT_EQ(s->Lines->TxMove->text(), QStringLiteral("119"));
+    ui().answers = {false};
+    QTest::keyClick(s, Qt::Key_F8);
+    ASSERT_EQ(ui().questions.size(), 1u);
+    EXPECT_EQ(s->mode(), EntryMode::Editing);
+}
