@@ -60,6 +60,7 @@ frmChangePassword::frmChangePassword()
 
     LbUserName->setText(settings::lastUserName());
     setFocusProxy(TxCurPwd);
+    markEntryClean();
 }
 
 void frmChangePassword::chooseFirstPassword(const QString& userId, const QString& userName)
@@ -71,6 +72,7 @@ void frmChangePassword::chooseFirstPassword(const QString& userId, const QString
     TxCurPwd->setEnabled(false);
     setFocusProxy(TxNewPwd);
     settleFocus(TxNewPwd);
+    markEntryClean();
 }
 
 QString frmChangePassword::userId() const
@@ -113,6 +115,8 @@ void frmChangePassword::accept()
     if (!storeNewPassword(userName, newPassword))
         return;
     showInfo(QStringLiteral("Your password has been changed succssfully.   "));
+    // What was typed is stored now.
+    markEntryClean();
     closeScreen();
 }
 

@@ -30,6 +30,13 @@ public:
     void chooseFirstPassword(const QString& userId, const QString& userName);
     bool isFirstPassword() const { return !firstPasswordUserId_.isEmpty(); }
 
+protected:
+    // Passwords typed and not yet accepted are asked about before the screen
+    // closes; Esc closes it.
+    QString discardQuestion() const override { return QStringLiteral("Discard the password change?"); }
+    bool isEnteringRecord() const override { return true; }
+    void cancelEntry() override { closeScreen(); }
+
 private:
     QString userId() const;
     bool storeNewPassword(const QString& userName, const QString& newPassword);

@@ -156,7 +156,7 @@ void frmLogin::checkLogin()
     }
     // A first-password screen left open for someone else goes with the login.
     if (auto* firstPassword = screens::find<frmChangePassword>())
-        firstPassword->closeScreen();
+        firstPassword->closeDiscarding();
 
     if (isAdministrator) {
         enterSession();

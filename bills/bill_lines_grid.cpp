@@ -309,7 +309,11 @@ bool BillLinesGrid::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         bool handled = false;
-        guarded([&] { handled = editorKey(static_cast<QKeyEvent*>(event)); });
+        // A key whose action failed is used up all the same (see Screen).
+        guarded([&] {
+            handled = true;
+            handled = editorKey(static_cast<QKeyEvent*>(event));
+        });
         if (handled)
             return true;
         break;

@@ -148,10 +148,14 @@ bool Screen::eventFilter(QObject* watched, QEvent* event)
         guarded([&] {
             const auto function = std::find_if(functionKeys_.begin(), functionKeys_.end(),
                                                [key](const FunctionKey& f) { return f.key == key->key(); });
+            // A key the screen took is used up even when its action failed:
+            // travelling on to the parents (after a message was answered with
+            // a key of its own) it would run a second time.
             if (function != functionKeys_.end()) {
-                function->action();
                 handled = true;
+                function->action();
             } else {
+                handled = true;
                 handled = previewKey(key, target);
             }
             // Esc that no control used (a popup of the screen's own, such as

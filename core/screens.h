@@ -33,6 +33,13 @@ public:
     // Closes the screen together with its child window frame, after asking
     // when it holds unsaved work; false when it stays open.
     bool closeScreen();
+    // Closes the screen without asking: what it holds is not the clerk's
+    // (a screen left open by someone who logged in before).
+    void closeDiscarding()
+    {
+        markEntryClean();
+        closeScreen();
+    }
 
     // Something was typed or picked since the record on the screen was
     // loaded or its entry started.

@@ -1,5 +1,7 @@
 #include "scripted_platform.h"
 
+#include "core/screens.h"
+
 #include <gtest/gtest.h>
 
 void ScriptedPlatform::reset()
@@ -28,11 +30,14 @@ void ScriptedPlatform::showMessage(MessageIcon icon, const QString& text, const 
                                    const QString& details)
 {
     messages.push_back({icon, text, caption, details});
+    // A person closes a message box with a key of its own.
+    screens::noteKeyDispatch();
 }
 
 bool ScriptedPlatform::answer(const QString& text, const QString& caption, MessageIcon icon, bool defaultNo)
 {
     questions.push_back({icon, text, caption, {}, defaultNo});
+    screens::noteKeyDispatch();  // the answer is a key of its own
     if (answers.empty()) {
         ADD_FAILURE() << "unexpected question: " << text.toStdString();
         return false;

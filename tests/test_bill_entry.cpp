@@ -809,3 +809,26 @@ TEST_F(BillEntryTest, OnlyTypingCountsAsUnsavedWorkInTheLines)
     ASSERT_EQ(ui().questions.size(), 1u);
     EXPECT_EQ(s->mode(), EntryMode::Editing);
 }
+
+// With the server away, a save says so once, whatever the cell editor held,
+// keeps the bill on the screen, and saves it once the server is back.
+TEST_F(BillEntryTest, ASaveWhileTheServerIsAwaySaysSoOnceAndWorksWhenItIsBack)
+{
+    frmTelephoneExp* s = startBillOf(QDate(2026, 10, 1));
+    enterLine(s, QStringLiteral("9447000001"), QStringLiteral("11"), QStringLiteral("720"), QStringLiteral("1"));
+    ASSERT_EQ(s->Lines->curRow, 2);
+    ASSERT_EQ(fx::stopServer(), QString());
+    QTest::keyClick(s->Lines->TxMove, Qt::Key_F5);
+    QCoreApplication::processEvents();
+    const std::vector<ShownMessage> shown = ui().messages;
+    ASSERT_EQ(fx::startServerAgain(), QString());
+    ASSERT_EQ(shown.size(), 1u) << shown.back().text.toStdString();
+    EXPECT_EQ(shown[0].text, QStringLiteral("The connection to the database server was lost. Nothing was saved; try again."));
+    EXPECT_EQ(s->mode(), EntryMode::Adding);
+
+    ui().reset();
+    QTest::keyClick(s->Lines->TxMove, Qt::Key_F5);
+    EXPECT_TRUE(ui().messages.empty()) << ui().messages.front().text.toStdString();
+    EXPECT_EQ(s->mode(), EntryMode::Viewing);
+    EXPECT_EQ(header(QStringLiteral("tel_bill_amt"), QStringLiteral("TLE0001")), QStringLiteral("720.00"));
+}

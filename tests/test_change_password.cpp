@@ -224,6 +224,13 @@ TEST_F(ChangePasswordTest, CloseChangesNothing)
     frmChangePassword* screen = change(QStringLiteral("secret"), QStringLiteral("a"), QStringLiteral("b"));
     ui().reset();
     screen->TxConfirmPwd->setText(QStringLiteral("a"));
+    // Typed passwords are given up only when the clerk says so.
+    ui().answers = {false};
+    QTest::keyClick(screen->CmClose, Qt::Key_Return);
+    EXPECT_TRUE(isOpen());
+    ASSERT_EQ(ui().questions.size(), 1u);
+    EXPECT_EQ(ui().questions[0].text, QStringLiteral("Discard the password change?"));
+    ui().answers = {true};
     QTest::keyClick(screen->CmClose, Qt::Key_Return);
     EXPECT_FALSE(isOpen());
     EXPECT_TRUE(ui().messages.empty());

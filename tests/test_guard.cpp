@@ -91,7 +91,9 @@ TEST_F(GuardTest, ADatabaseErrorInAKeyHandlerIsShownAndTheScreenGoesOn)
     QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
     bool handled = false;
     EXPECT_NO_THROW(handled = screen.filter(screen.box, &f5));
-    EXPECT_FALSE(handled);  // the failed handler did not finish its work
+    // The key is used up although its handler failed: passed on to the
+    // parents it would run the handler (and show the fault) again.
+    EXPECT_TRUE(handled);
     expectReportedAndRolledBack();
     screens::noteKeyDispatch();
     QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
