@@ -57,6 +57,11 @@ frmChangePassword::frmChangePassword()
     setEnterOrder({{TxCurPwd, TxNewPwd}, {TxNewPwd, TxConfirmPwd}, {TxConfirmPwd, CmAccept}});
     connect(CmAccept, &QPushButton::clicked, this, guardedSlot([this] { accept(); }));
     connect(CmClose, &QPushButton::clicked, this, &frmChangePassword::closeScreen);
+    // The keys the buttons name.
+    setFunctionKeys({
+        {Qt::Key_F5, [this] { accept(); }},
+        {Qt::Key_F9, [this] { closeScreen(); }},
+    });
 
     LbUserName->setText(settings::lastUserName());
     setFocusProxy(TxCurPwd);

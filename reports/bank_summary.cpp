@@ -37,7 +37,8 @@ frmrptTelBankSummary::frmrptTelBankSummary()
     setObjectName(QStringLiteral("frmrptTelBankSummary"));
     setEnterOrder({
         {DtFrom, TxProviderCode},
-        {TxProviderCode, CmShow, [this] { return !TxProviderCode->text().isEmpty(); }},
+        // As in the salary statement: the provider, then the service type.
+        {TxProviderCode, TxServiceTypeCode, [this] { return !TxProviderCode->text().isEmpty(); }},
         {TxServiceTypeCode, CmShow},
     });
     setUpSheet();

@@ -86,6 +86,13 @@ StatementScreen::StatementScreen(const QString& title, const QString& what, cons
     connect(CmPrint, &QPushButton::clicked, this, guardedSlot([this] { printStatement(); }));
     connect(CmExport, &QPushButton::clicked, this, guardedSlot([this] { exportStatement(); }));
     connect(CmClose, &QPushButton::clicked, this, guardedSlot([this] { closeScreen(); }));
+    // The keys the buttons name.
+    setFunctionKeys({
+        {Qt::Key_F5, [this] { showStatement(); }},
+        {Qt::Key_F6, [this] { printStatement(); }},
+        {Qt::Key_F11, [this] { exportStatement(); }},
+        {Qt::Key_F9, [this] { closeScreen(); }},
+    });
     // Another month: the statement shown is no longer the month's.
     connect(DtFrom, &QDateEdit::dateChanged, this, guardedSlot([this] { setUpSheet(); }));
 }

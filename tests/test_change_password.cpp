@@ -196,16 +196,30 @@ TEST_F(ChangePasswordTest, EnterMovesThroughTheBoxesToAcceptWithoutPressingIt)
     QTest::keyClick(screen->TxConfirmPwd, Qt::Key_Return);
     ASSERT_EQ(QApplication::focusWidget(), screen->CmAccept);
     EXPECT_TRUE(ui().messages.empty());
-    // The screen binds no function keys: F5 saves nothing, F9 closes nothing.
-    QTest::keyClick(screen->CmAccept, Qt::Key_F5);
-    QTest::keyClick(screen->CmAccept, Qt::Key_F9);
-    EXPECT_TRUE(ui().messages.empty());
     EXPECT_TRUE(isOpen());
     EXPECT_EQ(passwords::verify(storedPassword(18), QStringLiteral("secret")), passwords::Check::Right);
     // The second Enter presses Accept.
     QTest::keyClick(screen->CmAccept, Qt::Key_Return);
     EXPECT_EQ(ui().onlyMessage(), kChanged);
     EXPECT_EQ(passwords::verify(storedPassword(18), QStringLiteral("n3w")), passwords::Check::Right);
+}
+
+// The keys the buttons name: Accept - F5 and Close - F9.
+TEST_F(ChangePasswordTest, F5AcceptsAndF9Closes)
+{
+    frmChangePassword* screen = open();
+    screen->TxCurPwd->setText(QStringLiteral("secret"));
+    screen->TxNewPwd->setText(QStringLiteral("n3w"));
+    screen->TxConfirmPwd->setText(QStringLiteral("n3w"));
+    QTest::keyClick(screen->TxConfirmPwd, Qt::Key_F5);
+    EXPECT_EQ(ui().onlyMessage(), kChanged);
+    EXPECT_EQ(passwords::verify(storedPassword(18), QStringLiteral("n3w")), passwords::Check::Right);
+    EXPECT_FALSE(isOpen());
+
+    screen = open();
+    QTest::keyClick(screen->TxCurPwd, Qt::Key_F9);
+    EXPECT_FALSE(isOpen());
+    EXPECT_TRUE(ui().questions.empty());
 }
 
 TEST_F(ChangePasswordTest, FocusEnteringABoxSelectsItsText)

@@ -273,10 +273,6 @@ TEST_F(StatementsTest, TheKeysOfTheSalaryStatement)
 {
     auto* screen = choose<frmrptTelSalStatementfrm>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
     ASSERT_TRUE(fx::activate(screen));
-    // Function keys are not bound: F5 shows nothing.
-    screen->TxProviderCode->setFocus();
-    QTest::keyClick(screen->TxProviderCode, Qt::Key_F5);
-    EXPECT_EQ(screen->lastRow, 4);
     const struct {
         QWidget* from;
         QWidget* to;
@@ -334,7 +330,7 @@ TEST_F(StatementsTest, TheBankSummaryListsOneLinePerNumberInSerialOrder)
     EXPECT_EQ(ui().saveDialogs[0].defaultName, QStringLiteral("Telephone - Bank Statement TVM 01-Jul-2026"));
 }
 
-TEST_F(StatementsTest, TheBankSummaryGoesFromTheProviderToShow)
+TEST_F(StatementsTest, TheBankSummaryGoesFromTheProviderToTheServiceTypeToShow)
 {
     auto* screen = choose<frmrptTelBankSummary>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
     ASSERT_TRUE(fx::activate(screen));
@@ -342,10 +338,38 @@ TEST_F(StatementsTest, TheBankSummaryGoesFromTheProviderToShow)
     QTest::keyClick(screen->DtFrom, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), screen->TxProviderCode);
     QTest::keyClick(screen->TxProviderCode, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), screen->CmShow);
+    EXPECT_EQ(QApplication::focusWidget(), screen->TxServiceTypeCode);
     screen->TxServiceTypeCode->setFocus();
     QTest::keyClick(screen->TxServiceTypeCode, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), screen->CmShow);
+}
+
+// The keys the buttons name work as the buttons do, in both statements.
+TEST_F(StatementsTest, TheFunctionKeysOnTheButtonsWork)
+{
+    QTemporaryDir dir;
+    ui().appFolder = dir.path();
+    for (StatementScreen* screen :
+         {static_cast<StatementScreen*>(choose<frmrptTelSalStatementfrm>(QStringLiteral("AIR"), QStringLiteral("Mob"),
+                                                                        QDate(2026, 5, 1))),
+          static_cast<StatementScreen*>(choose<frmrptTelBankSummary>(QStringLiteral("AIR"), QStringLiteral("Mob"),
+                                                                    QDate(2026, 5, 1)))}) {
+        SCOPED_TRACE(screen->objectName().toStdString());
+        ui().reset();
+        ui().appFolder = dir.path();
+        const QString name = screen->objectName();
+        QTest::keyClick(screen->DtFrom, Qt::Key_F5);
+        EXPECT_GT(screen->lastRow, StatementScreen::kHeadingRow);
+        QTest::keyClick(screen->DtFrom, Qt::Key_F6);
+        EXPECT_EQ(ui().started.size(), 1u);
+        ui().saveFileNames.push_back(dir.filePath(name + QStringLiteral(".xlsx")));
+        QTest::keyClick(screen->DtFrom, Qt::Key_F11);
+        EXPECT_TRUE(QFile::exists(dir.filePath(name + QStringLiteral(".xlsx"))));
+        EXPECT_TRUE(ui().messages.empty()) << ui().messages.front().text.toStdString();
+        QTest::keyClick(screen->DtFrom, Qt::Key_F9);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(screens::find(name), nullptr);
+    }
 }
 
 TEST_F(StatementsTest, PrintWritesThePrintFileOfTheShownStatementAndStartsTheSpooler)
