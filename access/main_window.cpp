@@ -81,19 +81,20 @@ frmMain::frmMain()
         return m;
     };
 
-    mnuTransactions = menu("mnuTransactions", QStringLiteral("Transactions"));
+    mnuTransactions = menu("mnuTransactions", QStringLiteral("&Transactions"));
     mnuPhoneType = item(mnuTransactions, "mnuPhoneType", QStringLiteral("Service Type Master"));
     mnuServiceProvider = item(mnuTransactions, "mnuServiceProvider", QStringLiteral("Service Provider"));
     mnuTelephoneNos = item(mnuTransactions, "mnuTelephoneNos", QStringLiteral("Telephone Numbers"));
     mnuTelephoneExp = item(mnuTransactions, "mnuTelephoneExp", QStringLiteral("Telephone Expenses"));
     muGenerateVoucherPh = item(mnuTransactions, "muGenerateVoucherPh", QStringLiteral("Generate Voucher"));
 
-    mnuReports = menu("mnuReports", QStringLiteral("Reports"));
+    mnuReports = menu("mnuReports", QStringLiteral("&Reports"));
     mnuTelBankStmt = item(mnuReports, "mnuTelBankStmt", QStringLiteral("Bank Statement"));
     mnuSalaryDeduction = item(mnuReports, "mnuSalaryDeduction", QStringLiteral("Salary Deduction Statement"));
     mnuMissingBills = item(mnuReports, "mnuMissingBills", QStringLiteral("Missing Bills"));
 
-    mnuTools = menu("mnuTools", QStringLiteral("&Tools"));
+    // Alt+T opens Transactions: Tools takes its O.
+    mnuTools = menu("mnuTools", QStringLiteral("T&ools"));
     mnuChangeUnit = item(mnuTools, "mnuChangeUnit", QStringLiteral("Change Unit"));
     mnuChangeUnit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     mnuChangeFY = item(mnuTools, "mnuChangeFY", QStringLiteral("Change Financial Year"));
@@ -105,7 +106,7 @@ frmMain::frmMain()
     mnuCUGNumbers = item(mnuTools, "mnuCUGNumbers", QStringLiteral("CUG Numbers"));
     mnuRepostNew = item(mnuTools, "mnuRepostNew", QStringLiteral("Repost"));
 
-    mnuAdministration = menu("mnuAdministration", QStringLiteral("Administration"));
+    mnuAdministration = menu("mnuAdministration", QStringLiteral("&Administration"));
     mnuUserGroup = item(mnuAdministration, "mnuUserGroup", QStringLiteral("User Groups"));
     mnuCreateUser = item(mnuAdministration, "mnuCreateUser", QStringLiteral("Create User"));
 

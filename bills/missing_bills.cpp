@@ -88,6 +88,12 @@ frmrptMissingBills::frmrptMissingBills()
     connect(CmShow, &QPushButton::clicked, this, guardedSlot([this] { showReport(); }));
     connect(CmExcel, &QPushButton::clicked, this, guardedSlot([this] { exportReport(); }));
     connect(CmClose, &QPushButton::clicked, this, guardedSlot([this] { closeScreen(); }));
+    // The keys of the other reports: Show F5, to a workbook F11, Close F9.
+    setFunctionKeys({
+        {Qt::Key_F5, [this] { showReport(); }},
+        {Qt::Key_F11, [this] { exportReport(); }},
+        {Qt::Key_F9, [this] { closeScreen(); }},
+    });
 
     drawHeading();
 }

@@ -161,6 +161,12 @@ frmCUGBSNL::frmCUGBSNL()
     connect(CmBlackberry, &QPushButton::clicked, this, guardedSlot([this] { exportBlackberry(); }));
     connect(cmdVCard, &QPushButton::clicked, this, guardedSlot([this] { exportVCards(); }));
     connect(cmdExit, &QPushButton::clicked, this, &frmCUGBSNL::closeScreen);
+    // The keys of the other lists: View All F5, to a workbook F11, Exit F9.
+    setFunctionKeys({
+        {Qt::Key_F5, [this] { viewAll(); }},
+        {Qt::Key_F11, [this] { exportWorkbook(); }},
+        {Qt::Key_F9, [this] { closeScreen(); }},
+    });
 
     setupMembers();
 }

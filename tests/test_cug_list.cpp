@@ -236,6 +236,16 @@ TEST_F(CugListTest, TypingEmptiesTheListEnterAndViewAllFillIt)
     EXPECT_TRUE(ui().messages.empty());
 }
 
+TEST_F(CugListTest, F5ViewsAllAndF9Closes)
+{
+    frmCUGBSNL* screen = open();
+    QTest::keyClick(screen->txtSearch, Qt::Key_F5);
+    EXPECT_EQ(listed(screen), mobiles({1, 2, 3, 4}));
+    QTest::keyClick(screen->txtSearch, Qt::Key_F9);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(screens::find<frmCUGBSNL>(), nullptr);
+}
+
 TEST_F(CugListTest, NokiaContactsFileMatchesTheReference)
 {
     frmCUGBSNL* screen = open();

@@ -44,7 +44,8 @@ TEST_F(MainWindowTest, MenusAsTheUsersKnowThem)
     QStringList menus;
     for (QAction* a : main->menuBar()->actions())
         menus << a->text();
-    EXPECT_EQ(menus, (QStringList{"Transactions", "Reports", "&Tools", "Administration", "&Help", "E&xit"}));
+    // Every menu has an Alt letter of its own.
+    EXPECT_EQ(menus, (QStringList{"&Transactions", "&Reports", "T&ools", "&Administration", "&Help", "E&xit"}));
     auto captions = [](QMenu* menu) {
         QStringList texts;
         for (QAction* a : menu->actions())

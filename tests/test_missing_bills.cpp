@@ -190,6 +190,16 @@ INSTANTIATE_TEST_SUITE_P(
         MissingCase{"EveryNumberBilled", "AIR", "Land", QDate(2026, 5, 1), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MissingBillsTest, F5ShowsAndF9Closes)
+{
+    frmrptMissingBills* screen = choose(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 14));
+    QTest::keyClick(screen->DtFrom, Qt::Key_F5);
+    EXPECT_EQ(listed(screen), QStringLiteral("1003:Meera Nair,1004:,1008:Anil Kumar"));
+    QTest::keyClick(screen->DtFrom, Qt::Key_F9);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(screens::find<frmrptMissingBills>(), nullptr);
+}
+
 TEST_F(MissingBillsTest, ASecondShowReplacesTheFirst)
 {
     frmrptMissingBills* screen = choose(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
