@@ -328,8 +328,10 @@ void frmTelephoneExp::newOrSave()
         return;
     }
     const bool saved = mode_ == EntryMode::Editing ? UpdateBill() : SaveNewBill();
-    if (saved)
+    if (saved) {
         setMode(EntryMode::Viewing);
+        emit screenNews().recordSaved(QStringLiteral("bill"), LbSerialNo->text().trimmed());
+    }
 }
 
 void frmTelephoneExp::edit()
@@ -366,6 +368,7 @@ void frmTelephoneExp::finalise()
         ++version_;
         finalised_ = true;
         setMode(EntryMode::Viewing);
+        emit screenNews().recordSaved(QStringLiteral("bill"), billNo);
         return;
     case bill_store::UpdateResult::Missing:
         showInfo(kBillNotShown);

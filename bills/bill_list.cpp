@@ -83,6 +83,25 @@ frmTelephoneExpenseList::frmTelephoneExpenseList()
     FbTelephone->setRowStyle(1, BillNoColumn, RemarksColumn, sheetstyles::heading(8, QStringLiteral("Arial")));
     setListFill([this] { FillBillList(); });
     fillList();
+    // A bill saved, edited or finalised in the entry screen: the list shows
+    // it as stored, current and in view.
+    connect(&screenNews(), &ScreenNews::recordSaved, this, [this](const QString& kind, const QString& key) {
+        if (kind != QLatin1String("bill") || !fillList())
+            return;
+        showBill(key);
+    });
+}
+
+void frmTelephoneExpenseList::showBill(const QString& billNo)
+{
+    for (int row = 2; row <= lastRow; ++row) {
+        if (FbTelephone->text(row, BillNoColumn) == billNo) {
+            const QModelIndex index = FbTelephone->model()->index(row - 1, BillNoColumn - 1);
+            FbTelephone->setCurrentIndex(index);
+            FbTelephone->scrollTo(index);
+            return;
+        }
+    }
 }
 
 void frmTelephoneExpenseList::FillBillList()

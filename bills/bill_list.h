@@ -27,6 +27,8 @@ public:
     void FillBillList();
     void newBill();
     void openRow(int row);
+    // Makes the row of that bill current and scrolls it into view.
+    void showBill(const QString& billNo);
     void exportList();
 
     // How the list reaches the bill entry screen: a new bill, or the bill of

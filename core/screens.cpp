@@ -275,6 +275,12 @@ void CentreInMain(QWidget* screen)
                  around.top() + (around.height() - screen->height()) / 2);
 }
 
+ScreenNews& screenNews()
+{
+    static ScreenNews news;
+    return news;
+}
+
 namespace screens {
 namespace {
 quint64 keyDispatchCount = 0;

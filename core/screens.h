@@ -123,6 +123,15 @@ private:
     bool listFilled_ = true;
 };
 
+// News that one screen has for others without knowing them: a record was
+// saved (kind "bill", its key), so that a list showing it fills again.
+class ScreenNews : public QObject {
+    Q_OBJECT
+signals:
+    void recordSaved(const QString& kind, const QString& key);
+};
+ScreenNews& screenNews();
+
 // Puts a screen in the middle of the main window's inner area (or of the
 // desktop while there is no main window); its size is kept.
 void CentreInMain(QWidget* screen);

@@ -832,3 +832,26 @@ TEST_F(BillEntryTest, ASaveWhileTheServerIsAwaySaysSoOnceAndWorksWhenItIsBack)
     EXPECT_EQ(s->mode(), EntryMode::Viewing);
     EXPECT_EQ(header(QStringLiteral("tel_bill_amt"), QStringLiteral("TLE0001")), QStringLiteral("720.00"));
 }
+
+// The list of bills follows the entry screen: a bill saved, edited or
+// finalised there is shown as stored, current and in view.
+TEST_F(BillEntryTest, TheBillListShowsWhatTheEntryScreenSaved)
+{
+    fx::addBillHeader(QStringLiteral("TLE0000"), QStringLiteral("PSP1"), QDate(2026, 9, 1));
+    frmTelephoneExp* s = startBillOf(QDate(2026, 10, 1));
+    auto* list = screens::find<frmTelephoneExpenseList>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->lastRow, 2);
+    enterLine(s, QStringLiteral("9447000001"), QStringLiteral("11"), QStringLiteral("300"), QStringLiteral("1"));
+    QTest::keyClick(s, Qt::Key_F5);
+    ASSERT_EQ(s->mode(), EntryMode::Viewing);
+    EXPECT_EQ(list->lastRow, 3);
+    EXPECT_EQ(list->FbTelephone->currentIndex().row() + 1, 3);
+    EXPECT_EQ(list->FbTelephone->text(3, frmTelephoneExpenseList::BillNoColumn), QStringLiteral("TLE0001"));
+
+    QTest::keyClick(s, Qt::Key_F3);
+    s->TxRemarks->setText(QStringLiteral("corrected"));
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_EQ(list->FbTelephone->text(3, frmTelephoneExpenseList::RemarksColumn), QStringLiteral("corrected"));
+    EXPECT_EQ(list->FbTelephone->currentIndex().row() + 1, 3);
+}
