@@ -309,14 +309,9 @@ bool frmUserDetails::UpdateRecord()
     if (saved && changed < 1) {
         // Gone from the unit, or saved elsewhere since it was loaded: nothing
         // written, the input stays.
-        const QString where = QStringLiteral("t.unit_code=? and t.user_id=?");
-        const Params key{s.unitCode, userId_};
-        if (GetScalar(QStringLiteral("Select 1 from corvina.userdetails t Where ") + where, key).isEmpty())
-            showInfo(kNotSaved);
-        else
-            showInfo(changedElsewhereText(QStringLiteral("user"),
-                                          readChangeStamp(QStringLiteral("corvina.userdetails"), where, key),
-                                          keptOnScreenText(QStringLiteral("user"))));
+        showInfo(notWrittenText(QStringLiteral("corvina.userdetails"), QStringLiteral("t.unit_code=? and t.user_id=?"),
+                                {s.unitCode, userId_}, QStringLiteral("user"), keptOnScreenText(QStringLiteral("user")),
+                                kNotSaved));
         return false;
     }
     if (saved)

@@ -12,6 +12,7 @@ ChangeStamp readChangeStamp(const QString& table, const QString& where, const Pa
                               key);
     if (rs.eof())
         return stamp;
+    stamp.found = true;
     stamp.userName = rs.text(2);
     stamp.date = rs.date(0);
     stamp.time = QTime::fromString(rs.text(1).left(8), QStringLiteral("HH:mm:ss"));
@@ -29,6 +30,13 @@ QString changedElsewhereText(const QString& what, const ChangeStamp& stamp, cons
         text += QStringLiteral(" on ") + dates::shortDate(stamp.date);
     text += QStringLiteral(" after you opened it. ") + rest;
     return text;
+}
+
+QString notWrittenText(const QString& table, const QString& where, const Params& key, const QString& what,
+                       const QString& rest, const QString& gone)
+{
+    const ChangeStamp stamp = readChangeStamp(table, where, key);
+    return stamp.found ? changedElsewhereText(what, stamp, rest) : gone;
 }
 
 QString keptOnScreenText(const QString& what)

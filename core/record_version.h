@@ -15,14 +15,15 @@ inline constexpr const char* kVersionColumn = "row_version";
 // Who changed a record last and when, from its audit columns
 // (modified_by, modified_date, modified_time).
 struct ChangeStamp {
-    QString userName;  // empty when unknown
+    bool found = false;  // the row is there
+    QString userName;    // empty when unknown
     QDate date;
     QTime time;
 };
 
 // The stamp of the one row of `table` (a qualified name such as
-// "corvina.acc_ph_ser_type") that `where` finds with `key`. Nothing found
-// gives an empty stamp.
+// "corvina.acc_ph_ser_type", aliased t in `where`) that `where` finds with
+// `key`. Nothing found gives an empty stamp.
 ChangeStamp readChangeStamp(const QString& table, const QString& where, const Params& key);
 
 // "This bill was changed on another workstation by USER at 10:42 after you
@@ -31,3 +32,9 @@ QString changedElsewhereText(const QString& what, const ChangeStamp& stamp, cons
 
 // The usual ending for an edit that was refused: the input stays.
 QString keptOnScreenText(const QString& what);
+
+// Why an update of the row that `where` finds with `key` wrote nothing: the
+// row is gone (`gone`), or another workstation changed it
+// (changedElsewhereText with `rest`).
+QString notWrittenText(const QString& table, const QString& where, const Params& key, const QString& what,
+                       const QString& rest, const QString& gone);

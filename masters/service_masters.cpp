@@ -214,14 +214,10 @@ bool ServiceMasterScreen::UpdateRecord()
     if (saved && changed < 1) {
         // Gone from the unit, or saved by another workstation since it was
         // shown: nothing written, the input stays.
-        const QString where = kind_.codeColumn + QStringLiteral("=? and t.unit_code=? and t.comp_code=?");
-        const Params key{TxCode->text().trimmed(), s.unitCode, s.compCode};
-        if (GetScalar(QStringLiteral("Select 1 from corvina.") + kind_.table + QStringLiteral(" t Where ") + where, key)
-                .isEmpty())
-            showInfo(kNotSaved);
-        else
-            showInfo(changedElsewhereText(kind_.noun, readChangeStamp(QStringLiteral("corvina.") + kind_.table, where, key),
-                                          keptOnScreenText(kind_.noun)));
+        showInfo(notWrittenText(QStringLiteral("corvina.") + kind_.table,
+                                QStringLiteral("t.") + kind_.codeColumn + QStringLiteral("=? and t.unit_code=? and t.comp_code=?"),
+                                {TxCode->text().trimmed(), s.unitCode, s.compCode}, kind_.noun,
+                                keptOnScreenText(kind_.noun), kNotSaved));
         return false;
     }
     if (saved)

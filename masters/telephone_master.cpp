@@ -327,13 +327,10 @@ void frmTelNoMaster::setMode(EntryMode mode)
 void frmTelNoMaster::reportNotWritten(const QString& rest, const QString& gone)
 {
     const auto& s = session();
-    const QString where = QStringLiteral("t.tel_slno=? and t.unit_code=? and t.comp_code=?");
-    const Params key{TxCode->text().trimmed(), recordUnit_.isEmpty() ? s.unitCode : recordUnit_, s.compCode};
-    if (GetScalar(QStringLiteral("Select 1 from corvina.acc_telnomaster t Where ") + where, key).isEmpty())
-        showInfo(gone);
-    else
-        showInfo(changedElsewhereText(kNumberNoun, readChangeStamp(QStringLiteral("corvina.acc_telnomaster"), where, key),
-                                      rest));
+    showInfo(notWrittenText(QStringLiteral("corvina.acc_telnomaster"),
+                            QStringLiteral("t.tel_slno=? and t.unit_code=? and t.comp_code=?"),
+                            {TxCode->text().trimmed(), recordUnit_.isEmpty() ? s.unitCode : recordUnit_, s.compCode},
+                            kNumberNoun, rest, gone));
 }
 
 void frmTelNoMaster::newOrSave()

@@ -107,6 +107,14 @@ protected:
         // The focus comes back once the window is active again.
         EXPECT_TRUE(QTest::qWaitForWindowActive(grid->window(), 2000));
     }
+    // An empty grid whose first line has its number chosen, the editor on its bill code.
+    void startLineWithNumber()
+    {
+        grid->clear();
+        grid->startLines();
+        pick(QStringLiteral("11111"));
+        key(Qt::Key_Return);
+    }
     // A whole line typed as a clerk does: number, bill code, amount, sort.
     void typeLine(const QString& number, const QString& billCode, const QString& amount, const QString& sort)
     {
@@ -655,10 +663,7 @@ TEST_F(BillLinesGridTest, TheSortCellTakesANumberAsTheAmountDoes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        grid->clear();
-        grid->startLines();
-        pick(QStringLiteral("11111"));
-        key(Qt::Key_Return);
+        startLineWithNumber();
         enter(QStringLiteral("880004"));
         enter(QStringLiteral("500"));
         ASSERT_EQ(editorCell(), std::make_pair(1, kSort));
@@ -693,10 +698,7 @@ TEST_F(BillLinesGridTest, ABillCodeIsRefusedAtEnterWhenItsColumnCannotHoldIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        grid->clear();
-        grid->startLines();
-        pick(QStringLiteral("11111"));
-        key(Qt::Key_Return);
+        startLineWithNumber();
         ui().reset();
         enter(QString::fromLatin1(c.typed));
         if (c.taken) {
