@@ -10,7 +10,7 @@
 #include "core/record_version.h"
 #include "core/passwords.h"
 #include "core/session_context.h"
-#include "masters/pick_list.h"
+#include "widgets/pick_list.h"
 
 #include <QDateTime>
 #include <QGridLayout>

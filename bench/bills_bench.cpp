@@ -24,7 +24,7 @@
 #include "bills/salary_deduction.h"
 #include "reports/bank_summary.h"
 #include "reports/print_file.h"
-#include "reports/report_sheet.h"
+#include "widgets/report_sheet.h"
 #include "reports/salary_statement.h"
 #include "core/application.h"
 #include "core/database.h"

@@ -15,8 +15,8 @@
 #include "core/session_context.h"
 #include "core/startup.h"
 #include "masters/employee_query.h"
-#include "masters/pick_list.h"
-#include "reports/report_sheet.h"
+#include "widgets/pick_list.h"
+#include "widgets/report_sheet.h"
 #include "reports/telephone_numbers_list.h"
 #include "tests/test_server.h"
 

@@ -8,7 +8,7 @@
 #include "core/messages.h"
 #include "core/numbering.h"
 #include "core/session_context.h"
-#include "masters/code_field.h"
+#include "widgets/code_field.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

@@ -9,7 +9,7 @@
 #include "core/messages.h"
 #include "core/screens.h"
 #include "core/session_context.h"
-#include "masters/pick_list.h"
+#include "widgets/pick_list.h"
 
 #include <QFocusEvent>
 #include <algorithm>

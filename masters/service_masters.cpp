@@ -8,8 +8,8 @@
 #include "core/numbering.h"
 #include "core/record_version.h"
 #include "core/session_context.h"
-#include "reports/report_sheet.h"
-#include "reports/sheet_styles.h"
+#include "widgets/report_sheet.h"
+#include "widgets/sheet_styles.h"
 
 #include <QDateTime>
 #include <QGridLayout>

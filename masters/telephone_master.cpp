@@ -4,14 +4,14 @@
 #include "core/dates.h"
 #include "core/entry.h"
 #include "core/guard.h"
-#include "masters/code_field.h"
+#include "widgets/code_field.h"
 #include "core/entry_filters.h"
 #include "core/messages.h"
 #include "core/numbering.h"
 #include "core/record_version.h"
 #include "core/session_context.h"
 #include "masters/employee_query.h"
-#include "masters/pick_list.h"
+#include "widgets/pick_list.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -3,7 +3,7 @@
 #include "bills/salary_deduction.h"
 #include "core/database.h"
 #include "core/session_context.h"
-#include "reports/report_sheet.h"
+#include "widgets/report_sheet.h"
 #include "reports/statement_rows.h"
 
 #include <QDateEdit>

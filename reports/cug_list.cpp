@@ -5,9 +5,9 @@
 #include "core/guard.h"
 #include "core/messages.h"
 #include "core/session_context.h"
-#include "reports/report_sheet.h"
-#include "reports/sheet_export.h"
-#include "reports/sheet_styles.h"
+#include "widgets/report_sheet.h"
+#include "widgets/sheet_export.h"
+#include "widgets/sheet_styles.h"
 
 #include <QDir>
 #include <QGridLayout>

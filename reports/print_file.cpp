@@ -1,7 +1,7 @@
 #include "reports/print_file.h"
 
 #include "core/messages.h"
-#include "reports/report_sheet.h"
+#include "widgets/report_sheet.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "core/database.h"
 #include "core/entry.h"
 #include "core/session_context.h"
-#include "masters/code_field.h"
-#include "reports/report_sheet.h"
+#include "widgets/code_field.h"
+#include "widgets/report_sheet.h"
 #include "reports/statement_rows.h"
 
 #include <QDateEdit>

@@ -6,10 +6,10 @@
 #include "core/messages.h"
 #include "core/numbering.h"
 #include "core/session_context.h"
-#include "masters/code_field.h"
-#include "reports/report_sheet.h"
-#include "reports/sheet_export.h"
-#include "reports/sheet_styles.h"
+#include "widgets/code_field.h"
+#include "widgets/report_sheet.h"
+#include "widgets/sheet_export.h"
+#include "widgets/sheet_styles.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

@@ -6,12 +6,12 @@
 #include "core/guard.h"
 #include "core/messages.h"
 #include "core/session_context.h"
-#include "masters/code_field.h"
+#include "widgets/code_field.h"
 #include "masters/employee_query.h"
 #include "masters/telephone_master.h"
-#include "reports/report_sheet.h"
-#include "reports/sheet_styles.h"
-#include "reports/sheet_export.h"
+#include "widgets/report_sheet.h"
+#include "widgets/sheet_styles.h"
+#include "widgets/sheet_export.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

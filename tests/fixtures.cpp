@@ -5,7 +5,7 @@
 #include "core/screens.h"
 #include "core/session_context.h"
 #include "core/settings.h"
-#include "masters/pick_list.h"
+#include "widgets/pick_list.h"
 #include "test_server.h"
 
 #include <QApplication>

@@ -8,8 +8,8 @@
 #include "core/entry.h"
 #include "core/session_context.h"
 #include "fixtures.h"
-#include "masters/pick_list.h"
-#include "reports/report_sheet.h"
+#include "widgets/pick_list.h"
+#include "widgets/report_sheet.h"
 
 #include <QApplication>
 #include <QDateEdit>

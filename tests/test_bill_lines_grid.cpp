@@ -3,7 +3,7 @@
 #include "core/session_context.h"
 #include "core/screens.h"
 #include "fixtures.h"
-#include "masters/pick_list.h"
+#include "widgets/pick_list.h"
 
 #include <QClipboard>
 #include <QDir>

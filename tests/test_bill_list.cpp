@@ -3,7 +3,7 @@
 #include "core/entry.h"
 #include "core/session_context.h"
 #include "fixtures.h"
-#include "reports/report_sheet.h"
+#include "widgets/report_sheet.h"
 
 #include <QDir>
 #include <QPushButton>

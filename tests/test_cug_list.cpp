@@ -1,6 +1,6 @@
 #include "fixtures.h"
 #include "reports/cug_list.h"
-#include "reports/report_sheet.h"
+#include "widgets/report_sheet.h"
 
 #include <QDir>
 #include <QFile>

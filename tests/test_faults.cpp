@@ -16,7 +16,7 @@
 #include "masters/service_masters.h"
 #include "masters/telephone_master.h"
 #include "reports/bank_summary.h"
-#include "reports/report_sheet.h"
+#include "widgets/report_sheet.h"
 #include "reports/salary_statement.h"
 #include "reports/telephone_numbers_list.h"
 

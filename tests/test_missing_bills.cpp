@@ -2,8 +2,8 @@
 #include "bills/missing_bills.h"
 #include "core/session_context.h"
 #include "fixtures.h"
-#include "masters/pick_list.h"
-#include "reports/report_sheet.h"
+#include "widgets/pick_list.h"
+#include "widgets/report_sheet.h"
 
 #include <QApplication>
 #include <QDateEdit>

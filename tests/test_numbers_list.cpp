@@ -1,10 +1,10 @@
 #include "core/session_context.h"
 #include "fixtures.h"
-#include "masters/pick_list.h"
+#include "widgets/pick_list.h"
 #include "masters/telephone_master.h"
-#include "reports/report_sheet.h"
-#include "reports/sheet_export.h"
-#include "reports/sheet_styles.h"
+#include "widgets/report_sheet.h"
+#include "widgets/sheet_export.h"
+#include "widgets/sheet_styles.h"
 #include "reports/telephone_numbers_list.h"
 
 #include <QApplication>

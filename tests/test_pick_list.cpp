@@ -1,6 +1,6 @@
 #include "core/session_context.h"
 #include "fixtures.h"
-#include "masters/pick_list.h"
+#include "widgets/pick_list.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "core/messages.h"
 #include "reports/print_file.h"
-#include "reports/report_sheet.h"
+#include "widgets/report_sheet.h"
 #include "scripted_platform.h"
 
 #include <QDir>

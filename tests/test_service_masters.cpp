@@ -3,7 +3,7 @@
 #include "core/session_context.h"
 #include "fixtures.h"
 #include "masters/service_masters.h"
-#include "reports/report_sheet.h"
+#include "widgets/report_sheet.h"
 
 #include <QApplication>
 #include <QLineEdit>

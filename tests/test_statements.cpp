@@ -1,8 +1,8 @@
 #include "core/session_context.h"
 #include "fixtures.h"
-#include "masters/pick_list.h"
+#include "widgets/pick_list.h"
 #include "reports/bank_summary.h"
-#include "reports/report_sheet.h"
+#include "widgets/report_sheet.h"
 #include "reports/salary_statement.h"
 #include "reports/statement_rows.h"
 

@@ -3,9 +3,9 @@
 #include "core/session_context.h"
 #include "fixtures.h"
 #include "access/main_window.h"
-#include "masters/pick_list.h"
+#include "widgets/pick_list.h"
 #include "masters/telephone_master.h"
-#include "reports/report_sheet.h"
+#include "widgets/report_sheet.h"
 #include "reports/telephone_numbers_list.h"
 
 #include <QApplication>

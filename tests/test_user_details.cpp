@@ -5,7 +5,7 @@
 #include "core/session_context.h"
 #include "core/settings.h"
 #include "fixtures.h"
-#include "masters/pick_list.h"
+#include "widgets/pick_list.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "masters/pick_list.h"
+#include "widgets/pick_list.h"
 
 #include "core/database.h"
 #include "core/session_context.h"

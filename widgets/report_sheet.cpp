@@ -1,4 +1,4 @@
-#include "reports/report_sheet.h"
+#include "widgets/report_sheet.h"
 
 #include <QAbstractTableModel>
 #include <QFont>

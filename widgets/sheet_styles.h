@@ -1,7 +1,7 @@
 #pragma once
 // The styles of the list and report sheets, in one place: the heading row,
 // the body rows and the total rows.
-#include "reports/report_sheet.h"
+#include "widgets/report_sheet.h"
 
 namespace sheetstyles {
 

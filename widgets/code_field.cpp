@@ -1,7 +1,7 @@
-#include "masters/code_field.h"
+#include "widgets/code_field.h"
 
 #include "core/guard.h"
-#include "masters/pick_list.h"
+#include "widgets/pick_list.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

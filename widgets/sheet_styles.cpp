@@ -1,4 +1,4 @@
-#include "reports/sheet_styles.h"
+#include "widgets/sheet_styles.h"
 
 namespace sheetstyles {
 

@@ -1,7 +1,7 @@
-#include "reports/sheet_export.h"
+#include "widgets/sheet_export.h"
 
 #include "core/messages.h"
-#include "reports/report_sheet.h"
+#include "widgets/report_sheet.h"
 
 #include <QApplication>
 #include <QCursor>
