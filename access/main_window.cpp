@@ -137,6 +137,17 @@ frmMain::frmMain()
     statusPanel1 = new QLabel(this);
     statusPanel1->setObjectName(QStringLiteral("statusPanel1"));
     SBar->addWidget(statusPanel1, 1);
+    // What just happened shows on the left for a while; the session's text stays on the right.
+    statusNews = new QLabel(this);
+    statusNews->setObjectName(QStringLiteral("statusNews"));
+    SBar->insertWidget(0, statusNews, 2);
+    newsTimer_.setSingleShot(true);
+    newsTimer_.setInterval(15000);
+    connect(&newsTimer_, &QTimer::timeout, statusNews, &QLabel::clear);
+    connect(&screenNews(), &ScreenNews::announced, this, [this](const QString& text) {
+        statusNews->setText(text);
+        newsTimer_.start();
+    });
 
     // Opening: the dates of the unit's default year, then title and status text.
     auto& s = session();

@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <QTimer>
 #include <QVector>
 
 class QAction;
@@ -22,6 +23,7 @@ public:
     QToolBar* tblMain;
     QStatusBar* SBar;
     QLabel* statusPanel1;
+    QLabel* statusNews;
 
     QMenu* mnuTransactions;
     QAction* mnuPhoneType;
@@ -65,6 +67,7 @@ public:
 private:
     void wireActions();
     QVector<QAction*> toolButtons_;
+    QTimer newsTimer_;
 
 protected:
     // The window's own close button ends the program as Exit does: every

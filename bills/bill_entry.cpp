@@ -330,7 +330,9 @@ void frmTelephoneExp::newOrSave()
     const bool saved = mode_ == EntryMode::Editing ? UpdateBill() : SaveNewBill();
     if (saved) {
         setMode(EntryMode::Viewing);
-        emit screenNews().recordSaved(QStringLiteral("bill"), LbSerialNo->text().trimmed());
+        const QString billNo = LbSerialNo->text().trimmed();
+        emit screenNews().recordSaved(QStringLiteral("bill"), billNo);
+        announce(QStringLiteral("Bill ") + billNo + QStringLiteral(" saved"));
     }
 }
 
@@ -369,6 +371,7 @@ void frmTelephoneExp::finalise()
         finalised_ = true;
         setMode(EntryMode::Viewing);
         emit screenNews().recordSaved(QStringLiteral("bill"), billNo);
+        announce(QStringLiteral("Bill ") + billNo + QStringLiteral(" finalised"));
         return;
     case bill_store::UpdateResult::Missing:
         showInfo(kBillNotShown);

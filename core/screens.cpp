@@ -281,6 +281,8 @@ ScreenNews& screenNews()
     return news;
 }
 
+void announce(const QString& text) { emit screenNews().announced(text); }
+
 namespace screens {
 namespace {
 quint64 keyDispatchCount = 0;

@@ -129,8 +129,13 @@ class ScreenNews : public QObject {
     Q_OBJECT
 signals:
     void recordSaved(const QString& kind, const QString& key);
+    // What just happened, for the status bar: "Bill TLETVM000017 saved",
+    // "Exported to …", "Sent to the printer …".
+    void announced(const QString& text);
 };
 ScreenNews& screenNews();
+// Tells the clerk in the status bar what just happened.
+void announce(const QString& text);
 
 // Puts a screen in the middle of the main window's inner area (or of the
 // desktop while there is no main window); its size is kept.
