@@ -1,4 +1,5 @@
 #include "bills/bill_entry.h"
+#include <QTableView>
 
 #include "bills/bill_lines_grid.h"
 #include "bills/bill_month.h"
@@ -102,7 +103,11 @@ frmTelephoneExp::frmTelephoneExp()
     Lines->setBillMonthSource([this] {
         return BillMonth{TxProviderCode->text(), DtMonth->date(), isEdit ? LbSerialNo->text() : QString()};
     });
-    connect(Lines, &BillLinesGrid::linesFinished, this, [this] { TxRemarks->setFocus(); });
+    // Tab runs down the screen: the dates, the lines, the remarks.
+    QWidget::setTabOrder(DtEntryDate, Lines->GrTelephone);
+    QWidget::setTabOrder(Lines->GrTelephone, TxRemarks);
+    connect(Lines, &BillLinesGrid::linesFinished, this, [this] { TxRemarks->setFocus(Qt::TabFocusReason); });
+    connect(Lines, &BillLinesGrid::leftBackwards, this, [this] { DtEntryDate->setFocus(Qt::BacktabFocusReason); });
     connect(CmNew, &QPushButton::clicked, this, guardedSlot([this] { newOrSave(); }));
     connect(CmEdit, &QPushButton::clicked, this, guardedSlot([this] { edit(); }));
     connect(CmFinalise, &QPushButton::clicked, this, guardedSlot([this] { finalise(); }));

@@ -99,6 +99,8 @@ BillLinesGrid::BillLinesGrid(QWidget* parent) : QWidget(parent)
     TxMove->setFrame(false);
     TxMove->hide();
     TxMove->installEventFilter(this);
+    // Tab into the grid while entering goes to the editor, not to the grid's own cursor.
+    GrTelephone->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -286,7 +288,8 @@ void BillLinesGrid::PlaceEditor()
     TxMove->show();
     TxMove->raise();
     TxMove->setFocus(Qt::OtherFocusReason);
-    TxMove->setCursorPosition(static_cast<int>(TxMove->text().size()));
+    // A value in the cell is selected: what is typed replaces it.
+    TxMove->selectAll();
     placedText_ = TxMove->text();
 }
 
@@ -304,6 +307,18 @@ void BillLinesGrid::clickCell(int tableRow, int tableColumn)
 
 bool BillLinesGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == GrTelephone) {
+        if (event->type() == QEvent::FocusIn && entering_) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+                const GridCell at = editorCellForClick(rows(), curRow, curCol);
+                curRow = at.row;
+                curCol = col(at.column);
+                guarded([&] { PlaceEditor(); });
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched != TxMove)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
@@ -350,6 +365,10 @@ bool BillLinesGrid::editorKey(QKeyEvent* event)
         return true;  // Enter recomputes the total where it should
     } else if ((key == Qt::Key_Up || key == Qt::Key_Down) && modifiers == Qt::NoModifier) {
         moveUpDown(key == Qt::Key_Up);
+    } else if (key == Qt::Key_Tab && modifiers == Qt::NoModifier) {
+        tabTo(true);
+    } else if (key == Qt::Key_Backtab || (key == Qt::Key_Tab && modifiers == Qt::ShiftModifier)) {
+        tabTo(false);
     } else {
         return false;
     }
@@ -489,6 +508,27 @@ void BillLinesGrid::enterCell()
     }
     PlaceEditor();
     ComputeGrandTotal();
+}
+
+void BillLinesGrid::tabTo(bool forward)
+{
+    const GridCell from{curRow, static_cast<BillColumn>(curCol)};
+    // Typing in the cell is taken as Enter takes it; a refusal keeps the editor there.
+    if (editorHoldsTyping() && !commitEditor())
+        return;
+    const std::optional<GridCell> to = forward ? cellAfterTab(rows(), from) : cellBeforeTab(from);
+    if (!to) {
+        // Out of the grid: forwards to the bill's remarks, backwards to the field before the grid.
+        TxMove->hide();
+        if (forward)
+            emit linesFinished();
+        else
+            emit leftBackwards();
+        return;
+    }
+    curRow = to->row;
+    curCol = col(to->column);
+    PlaceEditor();
 }
 
 void BillLinesGrid::moveUpDown(bool up)

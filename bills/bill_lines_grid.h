@@ -83,6 +83,8 @@ signals:
     void grandTotalChanged(const QString& total);
     // Enter on an empty number below the first line: the lines are done.
     void linesFinished();
+    // Shift+Tab from the first cell: the field before the grid takes the keys.
+    void leftBackwards();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,6 +102,8 @@ private:
     void pickNumber();
     void enterCell();
     void moveUpDown(bool up);
+    // Tab and Shift+Tab: the editor to the next or previous cell that takes typing.
+    void tabTo(bool forward);
     void removeLine();
     // Enter on a number: the number of `row` looked for in the provider's
     // other bills of the month; false when the clerk did not bill it again.

@@ -331,3 +331,32 @@ GridCell cellAfterEnter(const GridCell& cell)
             return {cell.row + step.nextRow, step.to};
     return cell;
 }
+
+std::optional<GridCell> cellAfterTab(const QVector<BillLine>& rows, const GridCell& cell)
+{
+    const auto isLine = [&rows](int r) { return r >= 1 && r <= rows.size() && rows[r - 1].isLine(); };
+    if (!isLine(cell.row))
+        return std::nullopt;
+    const GridCell next = cellAfterEnter(cell);
+    if (next == cell || !isLine(next.row) && next.row != cell.row)
+        return std::nullopt;
+    return next;
+}
+
+std::optional<GridCell> cellBeforeTab(const GridCell& cell)
+{
+    switch (cell.column) {
+    case BillColumn::Sort:
+        return GridCell{cell.row, BillColumn::BillAmt};
+    case BillColumn::BillAmt:
+        return GridCell{cell.row, BillColumn::BillNo};
+    case BillColumn::BillNo:
+        return GridCell{cell.row, BillColumn::PhoneNo};
+    case BillColumn::PhoneNo:
+        if (cell.row > 1)
+            return GridCell{cell.row - 1, BillColumn::Sort};
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}

@@ -115,3 +115,11 @@ GridCell editorCellForClick(const QVector<BillLine>& rows, int row, int column);
 // The editor's cell after Enter has accepted a cell: Phone No -> Bill No ->
 // Bill Amt -> Sort -> the next row's Phone No.
 GridCell cellAfterEnter(const GridCell& cell);
+
+// Tab: the cell after `cell` in Enter's order, on lines only; none (the grid
+// is left for the remarks) from a row without a number and from the last
+// line's Sort.
+std::optional<GridCell> cellAfterTab(const QVector<BillLine>& rows, const GridCell& cell);
+// Shift+Tab: Sort -> Bill Amt -> Bill No -> Phone No -> the line before's
+// Sort; none (the grid is left backwards) from the first line's Phone No.
+std::optional<GridCell> cellBeforeTab(const GridCell& cell);

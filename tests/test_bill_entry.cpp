@@ -802,8 +802,8 @@ TEST_F(BillEntryTest, OnlyTypingCountsAsUnsavedWorkInTheLines)
     s->Lines->curRow = 1;
     s->Lines->curCol = static_cast<int>(BillColumn::BillNo);
     s->Lines->PlaceEditor();
-    QTest::keyClicks(s->Lines->TxMove, QStringLiteral("9"));
-    ASSERT_EQ(s->Lines->TxMove->text(), QStringLiteral("119"));
+    QTest::keyClicks(s->Lines->TxMove, QStringLiteral("9"));  // replaces the selected "11"
+    ASSERT_EQ(s->Lines->TxMove->text(), QStringLiteral("9"));
     ui().answers = {false};
     QTest::keyClick(s, Qt::Key_F8);
     ASSERT_EQ(ui().questions.size(), 1u);
@@ -854,4 +854,33 @@ TEST_F(BillEntryTest, TheBillListShowsWhatTheEntryScreenSaved)
     QTest::keyClick(s, Qt::Key_F5);
     EXPECT_EQ(list->FbTelephone->text(3, frmTelephoneExpenseList::RemarksColumn), QStringLiteral("corrected"));
     EXPECT_EQ(list->FbTelephone->currentIndex().row() + 1, 3);
+}
+
+// Tab runs through the bill as a clerk expects: from the entry date into the
+// lines' editor, along the line, and out of the last line into Remarks;
+// Shift+Tab from the first number goes back to the entry date.
+TEST_F(BillEntryTest, TabRunsFromTheDateThroughTheLinesToTheRemarks)
+{
+    frmTelephoneExp* s = startBillOf(QDate(2026, 10, 1));
+    enterLine(s, QStringLiteral("9447000001"), QStringLiteral("11"), QStringLiteral("300"), QStringLiteral("1"));
+    s->DtEntryDate->setFocus(Qt::OtherFocusReason);
+    // Tab steps through the date's day, month and year first.
+    s->DtEntryDate->setCurrentSectionIndex(s->DtEntryDate->sectionCount() - 1);
+    QTest::keyClick(s->DtEntryDate, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), s->Lines->TxMove) << QApplication::focusWidget()->objectName().toStdString();
+    EXPECT_TRUE(s->Lines->TxMove->isVisible());
+    s->Lines->curRow = 1;
+    s->Lines->curCol = static_cast<int>(BillColumn::PhoneNo);
+    s->Lines->PlaceEditor();
+    QTest::keyClick(s->Lines->TxMove, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), s->DtEntryDate);
+    s->Lines->curRow = 1;
+    s->Lines->curCol = static_cast<int>(BillColumn::BillNo);
+    s->Lines->PlaceEditor();
+    for (int tab = 0; tab < 3; ++tab)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), s->TxRemarks);
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(s->Lines->lines().size(), 1);
 }

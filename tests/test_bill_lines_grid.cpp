@@ -763,3 +763,91 @@ TEST_F(BillLinesGridTest, APasteIntoTheAmountOrSortIsTakenOnlyAsAnAmount)
         }
     }
 }
+
+// The editor opens on a cell with its value selected: digits typed replace it
+// (the amount box would refuse them after the decimals).
+TEST_F(BillLinesGridTest, TypingOverAValueReplacesIt)
+{
+    grid->startLines();
+    typeLine(QStringLiteral("11111"), QStringLiteral("701"), QStringLiteral("500"), QStringLiteral("10"));
+    for (int column : {kBillNo, kAmount, kSort}) {
+        SCOPED_TRACE(column);
+        clickCell(1, column);
+        ASSERT_EQ(editorCell().first, 1);
+        EXPECT_FALSE(editor->text().isEmpty());
+        EXPECT_EQ(editor->selectedText(), editor->text());
+    }
+    clickCell(1, kAmount);
+    QTest::keyClicks(editor, QStringLiteral("650"));  // no select-all by the test
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid->cell(1, kAmount), QStringLiteral("650.00"));
+    EXPECT_EQ(grid->grandTotalText(), QStringLiteral("650.00"));
+}
+
+// Tab and Shift+Tab move the editor through the cells that take typing, the
+// grid's selection with it; what was typed goes into its cell as Enter puts it.
+TEST_F(BillLinesGridTest, TabAndShiftTabMoveTheEditorWithTheSelection)
+{
+    QSignalSpy finished(grid, &BillLinesGrid::linesFinished);
+    QSignalSpy back(grid, &BillLinesGrid::leftBackwards);
+    grid->startLines();
+    typeLine(QStringLiteral("11111"), QStringLiteral("701"), QStringLiteral("500"), QStringLiteral("10"));
+    typeLine(QStringLiteral("Biju"), QStringLiteral("702"), QStringLiteral("40"), QStringLiteral("20"));
+    clickCell(1, kPhone);
+    struct Step {
+        bool forward;
+        int row, column;
+    };
+    const Step steps[] = {
+        {true, 1, kBillNo}, {true, 1, kAmount}, {true, 1, kSort},  {true, 2, kPhone},  {true, 2, kBillNo},
+        {false, 2, kPhone}, {false, 1, kSort},  {false, 1, kAmount}, {false, 1, kBillNo}, {false, 1, kPhone},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << (step.forward ? "Tab to " : "Shift+Tab to ") << step.row << "," << step.column);
+        if (step.forward)
+            key(Qt::Key_Tab);
+        else
+            key(Qt::Key_Backtab, Qt::ShiftModifier);
+        expectEditorOver(step.row, step.column);
+        EXPECT_EQ(grid->GrTelephone->currentIndex(), grid->GrTelephone->model()->index(step.row - 1, step.column));
+    }
+    EXPECT_EQ(finished.count(), 0);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);  // before the first cell: out of the grid backwards
+    EXPECT_EQ(back.count(), 1);
+
+    // Typed and Tab: the amount is taken, its deduction worked out, the editor on Sort.
+    clickCell(1, kAmount);
+    QTest::keyClicks(editor, QStringLiteral("650"));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(grid->cell(1, kAmount), QStringLiteral("650.00"));
+    EXPECT_EQ(grid->cell(1, kSalDed), QStringLiteral("350.00"));
+    expectEditorOver(1, kSort);
+    // Typed and Shift+Tab: the sort value is taken and the editor goes back to the amount.
+    QTest::keyClicks(editor, QStringLiteral("15"));
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(grid->cell(1, kSort), QStringLiteral("15"));
+    expectEditorOver(1, kAmount);
+
+    // An amount the cell refuses keeps the editor where it is.
+    editor->clear();
+    key(Qt::Key_Tab);
+    EXPECT_FALSE(ui().messages.empty());
+    EXPECT_EQ(editorCell(), std::make_pair(1, kAmount));
+    ui().messages.clear();
+    QTest::keyClicks(editor, QStringLiteral("650"));
+    key(Qt::Key_Return);
+
+    // From the last line's Sort the grid is left for what follows it.
+    clickCell(2, kAmount);
+    key(Qt::Key_Tab);
+    expectEditorOver(2, kSort);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(editor->isVisible());
+    // And so from the empty row under the lines.
+    clickCell(3, kPhone);
+    expectEditorOver(3, kPhone);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(finished.count(), 2);
+    EXPECT_EQ(grid->lines().size(), 2);
+}
