@@ -113,6 +113,27 @@ TEST_F(BillListTest, EnterOrF3OnASelectedBillOpensIt)
     EXPECT_EQ(shown, (QStringList{QStringLiteral("TLE02"), QStringLiteral("TLE01")}));
 }
 
+// Ctrl+End goes to the last bill, which Enter then opens; not to an empty row
+// under the list.
+TEST_F(BillListTest, CtrlEndGoesToTheLastBill)
+{
+    for (int n = 1; n <= 3; ++n)
+        addBill(QStringLiteral("TLE0%1").arg(n), QStringLiteral("PSP1"), QStringLiteral("2026-04-01"), n);
+    QStringList shown;
+    frmTelephoneExpenseList::setBillEntry([] {}, [&](const QString& key) { shown << key; });
+    frmTelephoneExpenseList* screen = open();
+    ReportSheet* sheet = screen->FbTelephone;
+    ASSERT_GT(sheet->model()->rowCount(), 4);  // empty rows below the list
+    sheet->setFocus();
+    sheet->setCurrentIndex(sheet->model()->index(1, 1));
+    QTest::keyClick(sheet, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(sheet->currentIndex().row() + 1, screen->lastRow);
+    QTest::keyClick(sheet, Qt::Key_Return);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("TLE03")});
+    QTest::keyClick(sheet, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(sheet->currentIndex().row(), 0);
+}
+
 TEST_F(BillListTest, NewAndDoubleClickGoToTheBillEntry)
 {
     addBill(QStringLiteral("TLE01"), QStringLiteral("PSP1"), QStringLiteral("2026-04-01"), 5);

@@ -412,3 +412,13 @@ QString ReportSheet::saveWorkbook(const QString& path) const
         return QString::fromLocal8Bit(lxw_strerror(result));
     return {};
 }
+
+QModelIndex ReportSheet::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex next = QTableView::moveCursor(action, modifiers);
+    const bool toBottom = (modifiers & Qt::ControlModifier) && action == MoveEnd;
+    const int lastUsed = usedRows() - 1;
+    if (!toBottom || lastUsed < 0 || !next.isValid() || next.row() <= lastUsed)
+        return next;
+    return model_->index(lastUsed, next.column());
+}

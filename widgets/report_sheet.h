@@ -83,6 +83,11 @@ public:
 signals:
     void rowDoubleClicked(int row);
 
+protected:
+    // Ctrl+End goes to the last row that holds something, not
+    // into the empty rows below it.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+
 private:
     SheetModel* model_;
 };
