@@ -560,8 +560,9 @@ void frmTelNoMaster::pickSubscriber()
     list.caption = QStringLiteral("Provider");
     list.formWidth = 14000;
     list.widths = {1000, 3000, 2000, 3000, 3000, 2000, 0, 0, 0, 0, 0};
-    list.headings[0] = QStringLiteral("Code");
-    list.headings[1] = QStringLiteral("Name");
+    const char* const headings[] = {"Code", "Name", "Department", "Designation", "Company", "Unit"};
+    for (size_t c = 0; c < std::size(headings); ++c)
+        list.headings[c] = QString::fromLatin1(headings[c]);
     pickInto(list, {{TxSubCode, 7}, {TxEmpCode, 1}, {TxSubscriber, 2}, {TxDeptName, 3}, {TxDesigName, 4},
                     {TxCompany, 5}, {TxUnitName, 6}});
 }

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -63,7 +64,9 @@ TEST_F(PickListTest, LayoutOfTheList)
     request.widths[1] = 4000;
     fx::onPickList([](frmListView* popup) {
         EXPECT_EQ(popup->windowTitle(), QStringLiteral("Units"));
-        EXPECT_EQ(popup->width(), 4000 / 15);
+        // The laid-out width grows to show every column whole (no sideways scrolling).
+        EXPECT_GE(popup->width(), 4000 / 15);
+        EXPECT_FALSE(popup->GrHelp->horizontalScrollBar()->isVisible());
         EXPECT_TRUE(popup->GrHelp->isColumnHidden(0));
         EXPECT_TRUE(popup->GrHelp->isColumnHidden(1));                     // width 0
         EXPECT_EQ(popup->GrHelp->columnWidth(2), 3550 / 15);               // 4000 less 450
@@ -94,12 +97,16 @@ TEST_F(PickListTest, EscRightAwayHandsBackTheFirstRow)
     EXPECT_TRUE(session().pickValue(2).isEmpty());
 }
 
-TEST_F(PickListTest, LongListOpensScrolledWithTheFirstRowCurrent)
+// The row Enter or Esc hands back is selected and in sight from the start.
+TEST_F(PickListTest, LongListOpensAtTheTopWithTheFirstRowSelected)
 {
     addUnits(40);
     fx::onPickList([](frmListView* popup) {
-        EXPECT_EQ(popup->topRow(), 40 - 15);
+        EXPECT_EQ(popup->topRow(), 1);
         EXPECT_EQ(popup->currentRow(), 1);
+        EXPECT_TRUE(popup->GrHelp->selectionModel()->isRowSelected(0));
+        EXPECT_TRUE(popup->GrHelp->viewport()->rect().contains(
+            popup->GrHelp->visualRect(popup->GrHelp->currentIndex())));
         QTest::keyClick(popup->GrHelp, Qt::Key_Return);
     });
     pick(unitList());
@@ -154,7 +161,9 @@ TEST_F(PickListTest, UnsuccessfulSearchLeavesTheSelectionAndHandsBackNothing)
     fx::onPickList([](frmListView* popup) {
         popup->setCurrentRow(2);
         QTest::keyClicks(popup->TxtSearch, QStringLiteral("zz"));
-        EXPECT_EQ(popup->currentRow(), 2);
+        // Nothing will be handed back, and nothing is shown selected.
+        EXPECT_EQ(popup->currentRow(), 0);
+        EXPECT_FALSE(popup->GrHelp->selectionModel()->hasSelection());
         EXPECT_EQ(popup->searchRow(), 4);  // the first empty row
         QTest::keyClick(popup->TxtSearch, Qt::Key_Escape);
     });
@@ -174,7 +183,7 @@ TEST_F(PickListTest, EmptiedSearchSelectsRowOneAndEmptiesTheFirstTwoValues)
         EXPECT_EQ(popup->topRow(), 1);
         EXPECT_TRUE(session().pickValue(1).isEmpty());
         EXPECT_TRUE(session().pickValue(2).isEmpty());
-        EXPECT_EQ(popup->searchRow(), 18);
+        EXPECT_EQ(popup->searchRow(), 1);  // what Esc would take is what is selected
         popup->close();  // the close box hands back what the last move set
     });
     pick(unitList());
@@ -200,18 +209,35 @@ TEST_F(PickListTest, MovingInTheGridSetsTheValuesAndDoubleClickChooses)
     EXPECT_EQ(code.text(), QStringLiteral("U004"));
 }
 
-TEST_F(PickListTest, EnterInTheSearchBoxTakesEveryValueFromTheFoundRow)
+// Enter and Esc take every value from one row: the row selected last,
+// whether the search or a move in the grid selected it.
+TEST_F(PickListTest, EnterAndEscTakeEveryValueFromTheSelectedRow)
 {
     addUnits(5);
-    fx::onPickList([](frmListView* popup) {
-        QTest::keyClicks(popup->TxtSearch, QStringLiteral("Name 002"));
-        popup->setCurrentRow(5);  // moved in the grid since the search
-        QTest::keyClick(popup->TxtSearch, Qt::Key_Return);
-    });
-    QLineEdit priority;
-    pickInto(unitList(), {{&code, 1}, {&name, 2}, {&priority, 3}});
-    EXPECT_EQ(code.text(), QStringLiteral("U002"));
-    EXPECT_EQ(priority.text(), QStringLiteral("2"));
+    struct Case {
+        bool moveAfterSearch;
+        Qt::Key key;
+        const char* code;
+        const char* priority;
+    };
+    const Case cases[] = {
+        {false, Qt::Key_Return, "U002", "2"},
+        {true, Qt::Key_Return, "U005", "5"},
+        {true, Qt::Key_Escape, "U005", "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.moveAfterSearch << " " << c.key);
+        fx::onPickList([&](frmListView* popup) {
+            QTest::keyClicks(popup->TxtSearch, QStringLiteral("Name 002"));
+            if (c.moveAfterSearch)
+                popup->setCurrentRow(5);
+            QTest::keyClick(popup->TxtSearch, c.key);
+        });
+        QLineEdit priority;
+        pickInto(unitList(), {{&code, 1}, {&name, 2}, {&priority, 3}});
+        EXPECT_EQ(code.text(), QString::fromLatin1(c.code));
+        EXPECT_EQ(priority.text(), QString::fromLatin1(c.priority));
+    }
 }
 
 TEST_F(PickListTest, NullShowsAndReturnsAsEmptyText)

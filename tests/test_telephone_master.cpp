@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -155,6 +157,16 @@ TEST_F(TelephoneMasterTest, SubscriberSearchUsesTheTypedText)
     fx::onPickList([&](frmListView* popup) {
         for (int row = 1; !popup->cell(row, 1).isEmpty(); ++row)
             offered << popup->cell(row, 2);
+        // Every shown column is named and wide enough for its heading and its text.
+        QTableView* grid = popup->GrHelp;
+        const QStringList headings{"Code", "Name", "Department", "Designation", "Company", "Unit"};
+        for (int c = 1; c <= headings.size(); ++c) {
+            SCOPED_TRACE(c);
+            EXPECT_FALSE(grid->isColumnHidden(c));
+            EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal).toString(), headings[c - 1]);
+            EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c));
+            EXPECT_GE(grid->columnWidth(c), grid->fontMetrics().horizontalAdvance(popup->cell(1, c)));
+        }
         QTest::keyClick(popup->TxtSearch, Qt::Key_Return);
     });
     QTest::keyClick(s->TxSubCode, Qt::Key_F1);

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -130,8 +131,11 @@ frmListView::frmListView() : model_(new PickModel)
     connect(TxtSearch, &QLineEdit::textChanged, this, &frmListView::search);
     connect(GrHelp->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now) {
-                if (tracking_ && now.isValid())
-                    takeRow(now.row() + 1);
+                // The row moved to is the one Enter and Esc hand back.
+                if (tracking_ && now.isValid()) {
+                    searchRow_ = now.row() + 1;
+                    takeRow(searchRow_);
+                }
             });
     connect(GrHelp, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) {
@@ -156,8 +160,32 @@ int frmListView::topRow() const { return GrHelp->verticalScrollBar()->value() + 
 
 void frmListView::setCurrentRow(int row)
 {
-    GrHelp->setCurrentIndex(model_->index(row - 1, 1));
+    const QModelIndex at = model_->index(row - 1, 1);
+    GrHelp->setCurrentIndex(at);
     GrHelp->selectRow(row - 1);
+    GrHelp->scrollTo(at);
+}
+
+void frmListView::fitColumns()
+{
+    // Every column as wide as its heading and the rows in sight need, the
+    // popup with it, within the screen.
+    const int outer = this->width() - GrHelp->width();
+    int width = 2 * GrHelp->frameWidth() + GrHelp->verticalScrollBar()->sizeHint().width();
+    for (int c = 1; c < kColumns; ++c) {
+        if (GrHelp->isColumnHidden(c))
+            continue;
+        const int wanted = std::max({GrHelp->columnWidth(c), static_cast<QAbstractItemView*>(GrHelp)->sizeHintForColumn(c),
+                                     GrHelp->horizontalHeader()->sectionSizeHint(c)});
+        GrHelp->setColumnWidth(c, wanted);
+        width += wanted;
+    }
+    const QScreen* screen = this->screen();
+    const int room = screen ? screen->availableGeometry().width() - 40 : width;
+    width = std::min(std::max(width, GrHelp->width()), room);
+    GrHelp->setFixedWidth(width);
+    TxtSearch->setFixedWidth(width);
+    resize(width + outer, height());
 }
 
 void frmListView::scrollToTop(int row) { GrHelp->verticalScrollBar()->setValue(std::max(0, row - 1)); }
@@ -219,10 +247,10 @@ void frmListView::ShowForm(const PickListRequest& request)
     QEventLoop loop;
     connect(&popup, &frmListView::finished, &loop, &QEventLoop::quit);
     popup.show();
-    // Scrolling needs the grid's final size.
+    // Scrolling and the columns' widths need the grid's final size.
     popup.GrHelp->doItemsLayout();
-    if (popup.rowsLoaded_ > 15)
-        popup.scrollToTop(popup.rowsLoaded_ - 15);
+    popup.fitColumns();
+    popup.GrHelp->scrollTo(popup.GrHelp->currentIndex());
     CentreInMain(&popup);
     popup.raise();
     popup.activateWindow();
@@ -243,6 +271,7 @@ void frmListView::takeRow(int row)
 void frmListView::search(const QString& text)
 {
     if (text.isEmpty()) {
+        searchRow_ = 1;
         scrollToTop(1);
         setCurrentRow(1);
         session().pickValue(1).clear();
@@ -251,8 +280,16 @@ void frmListView::search(const QString& text)
     }
     const QString wanted = text.toUpper();
     for (searchRow_ = 1; searchRow_ <= model_->gridRows - 1; ++searchRow_) {
-        if (model_->view(searchRow_ - 1, 1).isEmpty())
-            return;  // the first empty row ends an unsuccessful search
+        if (model_->view(searchRow_ - 1, 1).isEmpty()) {
+            // The first empty row ends an unsuccessful search: nothing is
+            // selected, as nothing will be handed back.
+            const bool tracking = tracking_;
+            tracking_ = false;
+            GrHelp->clearSelection();
+            GrHelp->setCurrentIndex({});
+            tracking_ = tracking;
+            return;
+        }
         if (model_->view(searchRow_ - 1, 2).left(wanted.size()).toString().toUpper() == wanted)
             break;
     }

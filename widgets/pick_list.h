@@ -59,6 +59,7 @@ private:
     void takeRow(int row);       // all eleven pick values from one row
     void closeWithSearchRow();
     void scrollToTop(int row);
+    void fitColumns();
 
     PickModel* model_;
     int searchRow_ = 1;
