@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/session_context.h"
 #include "widgets/report_sheet.h"
+#include "widgets/search_box.h"
 #include "widgets/sheet_export.h"
 #include "widgets/sheet_styles.h"
 
@@ -169,6 +170,8 @@ frmCUGBSNL::frmCUGBSNL()
     });
 
     setupMembers();
+    // The list follows the search as it is typed; emptied, it shows every member.
+    refillAsTyped(txtSearch, [this] { viewAll(); });
 }
 
 void frmCUGBSNL::setupMembers()
@@ -353,21 +356,3 @@ void frmCUGBSNL::exportVCards()
     writeFile(path, bytes);
 }
 
-bool frmCUGBSNL::previewKey(QKeyEvent* event, QWidget* target)
-{
-    if (target != txtSearch)
-        return false;
-    // Every key that types something (Backspace and Enter included) empties
-    // the list; Enter fills it with the search text.
-    const int key = event->key();
-    const bool enter = isEnterKey(key);
-    const QString typed = event->text();
-    const bool types = enter || key == Qt::Key_Backspace || (!typed.isEmpty() && typed.front().isPrint());
-    if (!types)
-        return false;
-    setupMembers();
-    if (!enter)
-        return false;
-    fillMembers();
-    return true;
-}

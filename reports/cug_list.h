@@ -41,9 +41,6 @@ public:
     void exportBlackberry();
     void exportVCards();
 
-protected:
-    bool previewKey(QKeyEvent* event, QWidget* target) override;
-
 private:
     struct Member {
         QString mobile, name, department, unit, mail;

@@ -5,6 +5,7 @@
 #include "core/entry.h"
 #include "core/session_context.h"
 #include "widgets/code_field.h"
+#include "widgets/search_box.h"
 #include "widgets/report_sheet.h"
 #include "reports/statement_rows.h"
 
@@ -67,6 +68,11 @@ frmrptTelSalStatementfrm::frmrptTelSalStatementfrm()
         {TxCompCode, CmShow},
     });
     setUpSheet();
+    // Once a statement is shown, it follows the search as it is typed.
+    refillAsTyped(TxSearch, [this] {
+        if (statementShown())
+            showStatement();
+    });
 }
 
 void frmrptTelSalStatementfrm::fill()

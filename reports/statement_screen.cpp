@@ -128,6 +128,7 @@ void StatementScreen::setUpSheet()
         FBook->setSpan(row - 1, 0, 1, columns);
     FBook->endFill();
     lastRow = kHeadingRow;
+    shown_ = false;
 }
 
 void StatementScreen::showStatement()
@@ -143,6 +144,7 @@ void StatementScreen::showStatement()
         lastRow = kHeadingRow;
         writeTitle();
         fill();
+        shown_ = true;
     } catch (...) {
         // No half statement stays to be printed or exported.
         setUpSheet();

@@ -42,6 +42,8 @@ public:
     int lastRow = kHeadingRow;
 
     void showStatement();
+    // A statement is on the sheet (Show ran with its choices made).
+    bool statementShown() const { return shown_; }
     void printStatement();
     void exportStatement();
     // The file name the save dialog proposes: title, unit and the picked date.
@@ -80,4 +82,5 @@ private:
     int markerColumn_;
     const PrintLayout& print_;
     QGridLayout* head_;
+    bool shown_ = false;
 };

@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/session_context.h"
 #include "widgets/code_field.h"
+#include "widgets/search_box.h"
 #include "masters/employee_query.h"
 #include "masters/telephone_master.h"
 #include "widgets/report_sheet.h"
@@ -89,13 +90,7 @@ frmTelephoneNumbersList::frmTelephoneNumbersList()
     ProviderField = new CodeField(TxProviderCode, TxProviderName, CodeList::Provider, false);
     ServiceTypeField = new CodeField(TxServiceTypeCode, TxServiceTypeName, CodeList::ServiceType, false);
 
-    // Keys typed faster than the list fills are taken together: a keystroke
-    // only asks for a refill, which runs once the keys waiting have arrived.
-    refill_ = new QTimer(this);
-    refill_->setSingleShot(true);
-    refill_->setInterval(0);
-    connect(refill_, &QTimer::timeout, this, guardedSlot([this] { Fill(); }));
-    connect(TxSearch, &QLineEdit::textChanged, refill_, qOverload<>(&QTimer::start));
+    refill_ = refillAsTyped(TxSearch, [this] { Fill(); });
     for (QCheckBox* c : {ChPrivate, ChPublic, ChDis, CbDeduct})
         connect(c, &QCheckBox::clicked, this, guardedSlot([this] { Fill(); }));
     connect(CmNew, &QPushButton::clicked, this, guardedSlot([this] { newNumber(); }));

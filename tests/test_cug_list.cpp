@@ -204,33 +204,34 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"NotThere", "zz", {}}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
-TEST_F(CugListTest, TypingEmptiesTheListEnterAndViewAllFillIt)
+// The list follows the search as it is typed, as the numbers list does;
+// emptied, it shows every member again.
+TEST_F(CugListTest, TheListFollowsTheSearchAsItIsTyped)
 {
     frmCUGBSNL* screen = open();
-    search(screen, QString());
-    ASSERT_EQ(listed(screen), mobiles({1, 2, 3, 4}));
-
-    QTest::keyClicks(screen->txtSearch, QStringLiteral("N"));
-    EXPECT_EQ(screen->FBook->usedRows(), 2);
+    ASSERT_TRUE(fx::activate(screen->window()));
+    QTest::qWait(20);  // the box selects its text as the focus arrives
+    QTest::keyClicks(screen->txtSearch, QStringLiteral("Nair"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listed(screen), mobiles({1, 4}));
     EXPECT_EQ(screen->FBook->text(2, 1), QStringLiteral("Mobile"));
-    QTest::keyClicks(screen->txtSearch, QStringLiteral("airx"));
-    QTest::keyClick(screen->txtSearch, Qt::Key_Return);
+    QTest::keyClicks(screen->txtSearch, QStringLiteral("x"));
+    QCoreApplication::processEvents();
     EXPECT_EQ(listed(screen), QStringList());
-    EXPECT_EQ(screen->txtSearch->text(), QStringLiteral("Nairx"));
-
     QTest::keyClick(screen->txtSearch, Qt::Key_Backspace);
-    EXPECT_EQ(screen->FBook->usedRows(), 2);
-    QTest::keyClick(screen->txtSearch, Qt::Key_Return);
+    QCoreApplication::processEvents();
     EXPECT_EQ(listed(screen), mobiles({1, 4}));
     QTest::keyClick(screen->txtSearch, Qt::Key_Return);  // Enter again: the same list, not twice
+    QCoreApplication::processEvents();
     EXPECT_EQ(listed(screen), mobiles({1, 4}));
+    screen->txtSearch->clear();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listed(screen), mobiles({1, 2, 3, 4}));
 
     // View All after a longer list: the list of the text, nothing left of the longer one.
-    screen->txtSearch->setText(QString());
-    QTest::mouseClick(screen->cmdLoad, Qt::LeftButton);
-    ASSERT_EQ(listed(screen), mobiles({1, 2, 3, 4}));
     screen->txtSearch->setText(QStringLiteral("Stores"));
     QTest::mouseClick(screen->cmdLoad, Qt::LeftButton);
+    QCoreApplication::processEvents();
     EXPECT_EQ(listed(screen), mobiles({2}));
     EXPECT_EQ(screen->FBook->text(1, 1), QStringLiteral("CUG List - Vodafone"));
     EXPECT_TRUE(ui().messages.empty());

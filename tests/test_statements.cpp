@@ -166,12 +166,26 @@ TEST_P(SalaryStatementFilters, CompanyAndSearchNarrowTheStatement)
     auto* screen = choose<frmrptTelSalStatementfrm>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
     if (*c.company)
         pick(screen->TxCompCode, QString::fromLatin1(c.company));
+    const auto shownNumbers = [screen] {
+        QStringList numbers;
+        for (const QString& row : dataRows(screen, 13, 12))
+            numbers << row.section(QLatin1Char('|'), 1, 1);
+        return numbers;
+    };
     screen->TxSearch->setText(QString::fromLatin1(c.search));
     QTest::mouseClick(screen->CmShow, Qt::LeftButton);
-    QStringList numbers;
-    for (const QString& row : dataRows(screen, 13, 12))
-        numbers << row.section(QLatin1Char('|'), 1, 1);
+    QCoreApplication::processEvents();
+    const QStringList numbers = shownNumbers();
     EXPECT_EQ(numbers.join(QLatin1Char(',')), QString::fromLatin1(c.numbers));
+    // Once shown, the statement follows the search as it is typed, as the other lists do.
+    if (*c.search) {
+        screen->TxSearch->clear();
+        QCoreApplication::processEvents();
+        EXPECT_GE(shownNumbers().size(), numbers.size());
+        QTest::keyClicks(screen->TxSearch, QString::fromLatin1(c.search));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownNumbers().join(QLatin1Char(',')), QString::fromLatin1(c.numbers));
+    }
     // Nothing found still gives the separator and a total row of zeros.
     if (numbers.isEmpty()) {
         EXPECT_EQ(screen->lastRow, 6);
