@@ -14,6 +14,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+namespace {
+const QString kYearGone =
+    QStringLiteral("This financial year is no longer in the list; it was changed on another workstation.   ");
+}  // namespace
+
 frmFinancialYear::frmFinancialYear()
 {
     setWindowTitle(QStringLiteral(" Financial Year"));
@@ -24,6 +29,19 @@ frmFinancialYear::frmFinancialYear()
 
     setupGrid(GrUnit, {0, 2800, 0, 0, 0});
     GrUnit->setMinimumHeight(180);
+    loadYears();
+    keepColoursWhenSelected(GrUnit);
+    // Tab leaves the list for the button; Enter switches to the current year.
+    GrUnit->setTabKeyNavigation(false);
+    setFocusProxy(GrUnit);
+
+    connect(CmSwitch, &QPushButton::clicked, this, guardedSlot([this] { switchYear(); }));
+    connect(GrUnit, &QTableWidget::cellDoubleClicked, this, guardedSlot([this] { switchYear(); }));
+}
+
+void frmFinancialYear::loadYears()
+{
+    GrUnit->clearContents();
     Recordset rs = db().query(QStringLiteral("Select * from corvina.ac_fin_year order by ac_from_date"));
     const int unit = rs.column(QStringLiteral("Unit_Code")), period = rs.column(QStringLiteral("ac_period")),
               from = rs.column(QStringLiteral("ac_from_date")), to = rs.column(QStringLiteral("ac_to_date")),
@@ -41,13 +59,6 @@ frmFinancialYear::frmFinancialYear()
             GrUnit->item(row, PeriodColumn)->setForeground(QColor(255, 0, 0));
         }
     }
-    keepColoursWhenSelected(GrUnit);
-    // Tab leaves the list for the button; Enter switches to the current year.
-    GrUnit->setTabKeyNavigation(false);
-    setFocusProxy(GrUnit);
-
-    connect(CmSwitch, &QPushButton::clicked, this, guardedSlot([this] { switchYear(); }));
-    connect(GrUnit, &QTableWidget::cellDoubleClicked, this, guardedSlot([this] { switchYear(); }));
 }
 
 bool frmFinancialYear::previewKey(QKeyEvent* event, QWidget* target)
@@ -95,8 +106,12 @@ void frmFinancialYear::switchYear()
         database = rs.text(dbColumn);
         isDefault = rs.text(defaultColumn) == QStringLiteral("1");
     }
-    if (!found)
+    if (!found) {
+        // Removed on another workstation since the list was shown.
+        showInfo(kYearGone);
+        loadYears();
         return;
+    }
     // The year's database becomes the connection's own first, so that a
     // statement naming no database reads the year shown; a year whose
     // database cannot be reached leaves the session as it was.

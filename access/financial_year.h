@@ -20,5 +20,7 @@ public:
     void switchYear();
 
 protected:
+    // The years of the table, the default one current and in red.
+    void loadYears();
     bool previewKey(QKeyEvent* event, QWidget* target) override;
 };

@@ -28,6 +28,8 @@ const QString kBillNotShown = QStringLiteral("There is no bill of this number in
 const QString kFinalisedMeanwhile =
     QStringLiteral("The bill was finalised meanwhile and can no longer be changed; it was not saved.   ");
 const QString kBill = QStringLiteral("bill");
+const QString kNoBillSeries =
+    QStringLiteral("The bill numbers of this unit and company are not set up. Please ask the administrator.   ");
 }  // namespace
 
 frmTelephoneExp::frmTelephoneExp()
@@ -300,8 +302,10 @@ void frmTelephoneExp::newOrSave()
     if (!isEntering()) {
         // Nothing changes until the next number has been read.
         const QString number = GetYearNumber(billSeries(session().compCode, session().unitCode));
-        if (number.trimmed().isEmpty())
+        if (number.trimmed().isEmpty()) {
+            showInfo(kNoBillSeries);
             return;
+        }
         stored_ = false;
         ClearBill();
         LbSerialNo->setText(number);

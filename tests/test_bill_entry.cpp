@@ -884,3 +884,15 @@ TEST_F(BillEntryTest, TabRunsFromTheDateThroughTheLinesToTheRemarks)
     EXPECT_TRUE(ui().messages.empty());
     EXPECT_EQ(s->Lines->lines().size(), 1);
 }
+
+// F2 with the unit's bill series holding no value says why no bill starts
+// (a missing series is the start-up's "Error in Number Setup").
+TEST_F(BillEntryTest, NewWithAnEmptyBillSeriesSaysWhy)
+{
+    fx::exec(QStringLiteral("UPDATE %1.numbersetup SET no_value='' WHERE no_id='TLE_QZ_TVM'").arg(fx::kYearDb));
+    frmTelephoneExp* s = startNewBill();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(ui().onlyMessage(),
+              QStringLiteral("The bill numbers of this unit and company are not set up. Please ask the administrator.   "));
+    EXPECT_EQ(s->mode(), EntryMode::Viewing);
+}

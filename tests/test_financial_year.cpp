@@ -123,6 +123,29 @@ TEST_F(FinancialYearTest, CancelAnEmptyUnitAndEscChangeNothing)
     EXPECT_EQ(session().finYearDbName, fx::kYearDb);
 }
 
+// A year removed on another workstation after the list was shown: the clerk
+// is told, the session stays, and the list shows the years as they are now.
+TEST_F(FinancialYearTest, AYearRemovedMeanwhileIsSaidAndTheListIsReadAgain)
+{
+    auto* screen = screens::show<frmFinancialYear>();
+    fx::exec(QStringLiteral("DELETE FROM corvina.ac_fin_year WHERE ac_period='2025-2026'"));
+    for (int row = 0; row < screen->GrUnit->rowCount(); ++row)
+        if (screen->GrUnit->item(row, frmFinancialYear::PeriodColumn)
+            && screen->GrUnit->item(row, frmFinancialYear::PeriodColumn)->text() == QStringLiteral("2025-2026"))
+            screen->GrUnit->setCurrentCell(row, frmFinancialYear::PeriodColumn);
+    ui().answers = {true};
+    QTest::keyClick(screen->GrUnit, Qt::Key_Return);
+    EXPECT_EQ(ui().onlyMessage(),
+              QStringLiteral("This financial year is no longer in the list; it was changed on another workstation.   "));
+    EXPECT_EQ(session().finYearPeriod, QStringLiteral("2026-2027"));
+    EXPECT_EQ(session().finYearDbName, fx::kYearDb);
+    QStringList periods;
+    for (int row = 0; row < screen->GrUnit->rowCount(); ++row)
+        if (auto* item = screen->GrUnit->item(row, frmFinancialYear::PeriodColumn); item && !item->text().isEmpty())
+            periods << item->text();
+    EXPECT_EQ(periods, (QStringList{QStringLiteral("2024-2025"), QStringLiteral("2026-2027")}));
+}
+
 TEST_F(FinancialYearTest, TheLastRowOfTheSameDatesWins)
 {
     fx::addFinYear(QDate(2025, 4, 1), QDate(2026, 3, 31), QStringLiteral("2025-26 again"), fx::kYearDb, true);
