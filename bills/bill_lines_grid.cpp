@@ -119,8 +119,11 @@ BillLinesGrid::BillLinesGrid(QWidget* parent) : QWidget(parent)
 void BillLinesGrid::setEntering(bool entering)
 {
     entering_ = entering;
-    if (!entering)
+    if (!entering) {
         TxMove->hide();
+        // No cell stays marked as if the editor were on it.
+        GrTelephone->selectionModel()->clearSelection();
+    }
 }
 
 int BillLinesGrid::rowCount() const { return model_->rowCount() + 1; }
