@@ -19,6 +19,9 @@
 #include <map>
 #include <ostream>
 
+// Texts in failures as texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace spool {
 void PrintTo(const Run& run, std::ostream* os)
 {
@@ -517,7 +520,8 @@ TEST_F(SpoolerToPdf, EightyEightCondensedPagesQuickly)
 
 // ---- a real print through CUPS ------------------------------------------
 
-// The set-up is scripts/pdf-printer: a cups-pdf queue as the default printer.
+// The set-up is scripts/pdf-printer: a cups-pdf queue as the default printer,
+// whose PDF must keep the print's text as the spooler's own PDF does.
 TEST(SpoolerThroughCups, PrintsOnTheDefaultPrinter)
 {
     const QString script = QStringLiteral(CORVINA_SOURCE_DIR "/scripts/pdf-printer");
@@ -562,6 +566,8 @@ TEST(SpoolerThroughCups, PrintsOnTheDefaultPrinter)
     ASSERT_FALSE(found.isEmpty()) << "no PDF for job " << stem.toStdString() << " in "
                                   << folder.toStdString() << " after 30 s";
     EXPECT_EQ(pages, 2) << found.toStdString();
+    // The printer's PDF holds the text too: every line reads back.
+    EXPECT_EQ(pdfText(found), printedText(file));
     QFile::remove(found);
 }
 
