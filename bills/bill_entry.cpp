@@ -44,7 +44,7 @@ frmTelephoneExp::frmTelephoneExp()
     TxProviderCode = makeBox(this, "TxProviderCode", 20);
     TxProviderName = makeBox(this, "TxProviderName", 100);
     TxProviderName->setReadOnly(true);
-    DtMonth = makeDateBox(this, "DtMonth", QDate::currentDate());
+    DtMonth = makeMonthBox(this, "DtMonth", QDate::currentDate(), QStringLiteral("MMM-yyyy"));
     DtEntryDate = makeDateBox(this, "DtEntryDate", QDate::currentDate());
     TxRemarks = makeBox(this, "TxRemarks", 255);
     TxGrandTotal = makeBox(this, "TxGrandTotal", 20);
@@ -189,8 +189,9 @@ QString frmTelephoneExp::entrySnapshot() const
 
 void frmTelephoneExp::ClearBill()
 {
-    DtMonth->setDate(QDate::currentDate());
-    DtEntryDate->setDate(QDate::currentDate());
+    const QDate today = QDate::currentDate();
+    DtMonth->setDate(QDate(today.year(), today.month(), 1));
+    DtEntryDate->setDate(today);
     TxProviderCode->clear();
     TxProviderName->clear();
     finalised_ = false;

@@ -2,7 +2,6 @@
 #include <QKeyEvent>
 
 #include "core/database.h"
-#include "core/dates.h"
 #include "core/entry.h"
 #include "core/guard.h"
 #include "core/session_context.h"
@@ -123,15 +122,19 @@ void frmTelephoneExpenseList::FillBillList()
     SheetStyle body = sheetstyles::body(10, false, QStringLiteral("Arial"));
     SheetStyle amount = body;
     amount.numberFormat = QStringLiteral("0.00");
+    // A bill is for a month: its month and year, as the entry screen shows it.
+    SheetStyle monthStyle = body;
+    monthStyle.numberFormat = QStringLiteral("mmm-yyyy");
     for (; !rs.eof(); rs.next()) {
         ++lastRow;
         FbTelephone->setText(lastRow, BillNoColumn, rs.text(billNo));
         FbTelephone->setText(lastRow, ProviderColumn, rs.text(provider));
-        FbTelephone->setText(lastRow, MonthColumn, dates::shortDate(rs.date(month)));
+        FbTelephone->setDate(lastRow, MonthColumn, rs.date(month));
         FbTelephone->setNumber(lastRow, TotalColumn, rs.number(total));
         FbTelephone->setText(lastRow, RemarksColumn, rs.text(remarks));
         FbTelephone->setRowStyle(lastRow, BillNoColumn, RemarksColumn, body);
         FbTelephone->setStyle(lastRow, TotalColumn, amount);
+        FbTelephone->setStyle(lastRow, MonthColumn, monthStyle);
     }
 }
 
@@ -174,6 +177,6 @@ bool frmTelephoneExpenseList::previewKey(QKeyEvent* event, QWidget* target)
 
 void frmTelephoneExpenseList::exportList()
 {
-    exportSheetGuarded(*FbTelephone, lastRow > 1, windowTitle());
+    exportSheetGuarded(*FbTelephone, lastRow > 1, workbookExport(QStringLiteral("TelephoneExpenseList")), windowTitle());
 }
 

@@ -102,6 +102,13 @@ UpdateResult whyNotWritten(const QString& billNo, ChangeStamp* changedBy)
 
 QVariant dateValue(const QDate& date) { return date.isValid() ? QVariant(date) : QVariant(); }
 
+// A bill is for a month: it is stored under the month's first day, whatever
+// day the screen's date holds.
+QVariant monthValue(const QDate& month)
+{
+    return month.isValid() ? QVariant(QDate(month.year(), month.month(), 1)) : QVariant();
+}
+
 // Amounts as exact decimal text: bound as text, the server stores them without
 // a binary detour.
 QString amountParam(const QString& cell) { return cellAmountText(cell); }
@@ -214,7 +221,7 @@ InsertResult insertBill(const BillHeader& header, const QVector<BillLine>& rows)
         });
         db().execute(insertHeaderSql(),
                      {s.unitCode, s.compCode, header.tel_prov_code.trimmed(), result.billNo,
-                      dateValue(header.tel_entry_date), dateValue(header.tel_bill_month), header.tel_remarks.trimmed(),
+                      dateValue(header.tel_entry_date), monthValue(header.tel_bill_month), header.tel_remarks.trimmed(),
                       amountParam(header.tel_bill_amt), sessionUserNumber(), dates::auditDate(now.date()),
                       dates::auditTime(now.time())});
         AdvanceSeries(database, series, result.billNo);
@@ -235,7 +242,7 @@ UpdateResult updateBill(const BillHeader& header, const QVector<BillLine>& rows,
         // counts as changed.
         const long long changed = db().execute(
             updateHeaderSql(),
-            {header.tel_prov_code.trimmed(), dateValue(header.tel_entry_date), dateValue(header.tel_bill_month),
+            {header.tel_prov_code.trimmed(), dateValue(header.tel_entry_date), monthValue(header.tel_bill_month),
              header.tel_remarks.trimmed(), amountParam(header.tel_bill_amt), sessionUserNumber(),
              dates::auditDate(now.date()), dates::auditTime(now.time()), billNo, s.unitCode, s.compCode,
              header.row_version});

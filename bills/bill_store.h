@@ -16,7 +16,7 @@ struct BillHeader {
     QString tel_bill_no;
     QString tel_prov_code;
     QString prov_name;       // from the provider master; read on load only
-    QDate tel_bill_month;    // stored with the day it holds
+    QDate tel_bill_month;    // any day of the month; stored as the month's first day
     QDate tel_entry_date;    // invalid on load when the stored date is null
     QString tel_remarks;
     QString tel_bill_amt;    // "0.00" on load; on save the numeric value of the text

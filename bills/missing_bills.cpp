@@ -43,7 +43,7 @@ frmrptMissingBills::frmrptMissingBills()
     TxServiceTypeCode = makeBox(this, "TxServiceTypeCode", 20);
     TxServiceTypeName = makeBox(this, "TxServiceTypeName");
     TxServiceTypeName->setReadOnly(true);
-    DtFrom = makeDateBox(this, "DtFrom", QDate::currentDate());
+    DtFrom = makeMonthBox(this, "DtFrom", QDate::currentDate(), QStringLiteral("MMM-yyyy"));
     FBBrs = new ReportSheet(this);
     FBBrs->setObjectName(QStringLiteral("FBBrs"));
     CmShow = makeButton(this, "CmShow", QStringLiteral("Show"));
@@ -172,5 +172,5 @@ QString frmrptMissingBills::defaultFileName() const
 void frmrptMissingBills::exportReport()
 {
     // Exported whatever the sheet holds, the heading block at least.
-    exportSheetGuarded(*FBBrs, true, defaultFileName());
+    exportSheetGuarded(*FBBrs, true, workbookExport(QStringLiteral("MissingBills")), defaultFileName());
 }

@@ -123,6 +123,36 @@ private:
     bool movedOn_ = false;
 };
 
+// Month and year only; the arrows step whole months.
+class MonthBox : public DateBox {
+public:
+    using DateBox::DateBox;
+
+    void stepBy(int steps) override
+    {
+        const QDate next = firstOfMonth().addMonths(steps);
+        if (next < minimumDate() || next > maximumDate())
+            return;
+        const Section section = currentSection();
+        setDate(next);
+        setSelectedSection(section);
+    }
+
+protected:
+    StepEnabled stepEnabled() const override
+    {
+        StepEnabled enabled = StepNone;
+        if (firstOfMonth().addMonths(-1) >= minimumDate())
+            enabled |= StepDownEnabled;
+        if (firstOfMonth().addMonths(1) <= maximumDate())
+            enabled |= StepUpEnabled;
+        return enabled;
+    }
+
+private:
+    QDate firstOfMonth() const { return QDate(date().year(), date().month(), 1); }
+};
+
 }  // namespace
 
 QDateEdit* makeDateBox(QWidget* parent, const char* name, const QDate& date)
@@ -134,6 +164,16 @@ QDateEdit* makeDateBox(QWidget* parent, const char* name, const QDate& date)
     box->setLocale(dates::monthNamesLocale());
     box->setDisplayFormat(QString::fromLatin1(dates::kShortFormat));
     box->setCalendarPopup(true);
+    return box;
+}
+
+QDateEdit* makeMonthBox(QWidget* parent, const char* name, const QDate& date, const QString& displayFormat)
+{
+    auto* box = new MonthBox(QDate(date.year(), date.month(), 1), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setLocale(dates::monthNamesLocale());
+    box->setDisplayFormat(displayFormat);
+    box->setCalendarPopup(false);
     return box;
 }
 

@@ -50,6 +50,12 @@ QLineEdit* makeBox(QWidget* parent, const char* name, int maxLength = 100);
 // A date box showing "dd-MMM-yyyy" with English month abbreviations, which
 // can be typed as shown ("15-Sep-2026").
 QDateEdit* makeDateBox(QWidget* parent, const char* name, const QDate& date);
+// A month box: month and year only (displayFormat "MMM-yyyy" shows
+// "Dec-2026", "MMMM-yyyy" "December-2026"), no calendar; Up and Down (and
+// the wheel) step a month whichever part the cursor is in. It starts on the
+// first of date's month; a date set later keeps its day, which callers that
+// store the month make the first.
+QDateEdit* makeMonthBox(QWidget* parent, const char* name, const QDate& date, const QString& displayFormat);
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption);
 QCheckBox* makeTick(QWidget* parent, const char* name, const QString& caption);
 // The large bold title at the top of an entry screen.

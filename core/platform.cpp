@@ -50,8 +50,29 @@ public:
     QString chooseSaveFileName(const QString& title, const QString& folder, const QString& defaultName,
                                const QString& filter) override
     {
-        return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, QDir(folder).filePath(defaultName),
-                                            qtFilter(filter), nullptr, QFileDialog::DontConfirmOverwrite);
+        QFileDialog dialog(QApplication::activeWindow(), title, folder, qtFilter(filter));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // A name typed without the extension gets the first filter's, before
+        // the dialog looks whether the file exists: its own overwrite
+        // question is then about the file that will be written.
+        dialog.setDefaultSuffix(firstExtension(filter));
+        dialog.selectFile(defaultName);
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        return dialog.selectedFiles().value(0);
+    }
+
+    // "xlsx" of "Excel Workbook (*.xlsx) | *.xlsx"; empty when the first
+    // pattern names no single extension.
+    static QString firstExtension(const QString& filter)
+    {
+        const QStringList parts = filter.split('|');
+        const QString pattern = parts.size() > 1 ? parts[1].trimmed() : QString();
+        if (!pattern.startsWith(QLatin1String("*.")) || pattern.contains(' ') || pattern.contains(';'))
+            return {};
+        const QString extension = pattern.mid(2);
+        return extension.contains('*') || extension.contains('?') ? QString() : extension;
     }
 
     // "Description | pattern | Description | pattern" becomes Qt's

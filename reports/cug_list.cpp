@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/entry.h"
+#include "core/export_file.h"
 #include "core/guard.h"
 #include "core/messages.h"
 #include "core/session_context.h"
@@ -23,8 +24,16 @@ namespace {
 
 const QString kTitle = QStringLiteral("CUG List - Vodafone");
 const QString kCompanyText = QStringLiteral("Vodafone@Corvina");
+// Each export has a name and a remembered folder of its own, so that one
+// does not overwrite another by default.
 const QString kWorkbookName = QStringLiteral("CUG List");
-const QString kContactFileName = QStringLiteral("Vodafone");
+const QString kBlackberryName = QStringLiteral("CUG Contacts Blackberry");
+const QString kNokiaName = QStringLiteral("CUG Contacts Nokia PC Suite");
+const QString kVCardName = QStringLiteral("CUG Contacts");
+const ExportKind kWorkbookExport = workbookExport(QStringLiteral("CugList"));
+const ExportKind kBlackberryExport = workbookExport(QStringLiteral("CugBlackberry"));
+const ExportKind kNokiaExport{QStringLiteral("CugNokia"), QStringLiteral("Text Files"), QStringLiteral("txt")};
+const ExportKind kVCardExport{QStringLiteral("CugVCard"), QStringLiteral("vCard Files"), QStringLiteral("vcf")};
 const QString kFont = QStringLiteral("ARIAL");
 
 // The contact sheet of the Blackberry workbook, from 1; headings in row 1.
@@ -59,10 +68,6 @@ Recordset runMemberQuery(const QString& selectList, const QString& search)
     return db().query(memberQuery(selectList, !search.isEmpty()), params);
 }
 
-// The spreadsheet's save dialog starts at the top of the user's own files
-// (a Windows installation's "C:\").
-QString workbookFolder() { return QDir::homePath(); }
-
 // Text in one byte a character: Latin-1, anything beyond it as '?'.
 QByteArray singleByte(const QString& text)
 {
@@ -73,14 +78,18 @@ QByteArray singleByte(const QString& text)
     return bytes;
 }
 
-// Writes a whole file or none of it; the reason of a failure is shown.
-void writeFile(const QString& path, const QByteArray& bytes)
+// Writes a whole file or none of it; the reason of a failure is shown, a
+// success told in the status bar.
+void writeFile(const ExportKind& kind, const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written)
+    if (!written) {
         showCritical(QStringLiteral("The file %1 could not be written:%2%3")
                          .arg(QDir::toNativeSeparators(path), QString::fromLatin1(kCrLf), file.errorString()));
+        return;
+    }
+    exportWritten(kind, path);
 }
 
 // A property value as vCard 3.0 writes it.
@@ -105,6 +114,18 @@ QString vCardText(const QString& value)
     }
     return out;
 }
+
+}  // namespace
+
+QString vCardStructuredName(const QString& name)
+{
+    // The last word is the family name, the words before it the given names.
+    QStringList words = name.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString family = words.isEmpty() ? QString() : words.takeLast();
+    return vCardText(family) + QLatin1Char(';') + vCardText(words.join(QLatin1Char(' '))) + QStringLiteral(";;;");
+}
+
+namespace {
 
 // One content line in UTF-8, folded after 75 octets without splitting a
 // character; every line ends with CRLF.
@@ -273,7 +294,7 @@ void frmCUGBSNL::fillContacts()
 
 void frmCUGBSNL::exportWorkbook()
 {
-    exportSheetPlain(*FBook, workbookFolder(), kWorkbookName);
+    exportSheetPlain(*FBook, kWorkbookExport, kWorkbookName);
 }
 
 void frmCUGBSNL::exportBlackberry()
@@ -287,7 +308,7 @@ void frmCUGBSNL::exportBlackberry()
     try {
         setupContacts();
         fillContacts();
-        exportSheetPlain(*FBook, workbookFolder(), kWorkbookName);
+        exportSheetPlain(*FBook, kBlackberryExport, kBlackberryName);
     } catch (...) {
         showMembers();
         throw;
@@ -312,8 +333,7 @@ void frmCUGBSNL::exportNokia()
 {
     if (FBook->text(kFirstMemberRow, MobileColumn).isEmpty())
         return;
-    const QString path = platform().chooseSaveFileName(QStringLiteral("Save As"), QString(), kContactFileName,
-                                                       QStringLiteral("Text Files (*.txt) | *.txt"));
+    const QString path = chooseExportFile(kNokiaExport, kNokiaName);
     if (path.isEmpty())
         return;
     QString text;
@@ -328,7 +348,7 @@ void frmCUGBSNL::exportNokia()
         text += QStringLiteral("General mobile:\t") + m.mobile + QStringLiteral("\r\n");
     }
     text += QStringLiteral("\r\n");
-    writeFile(path, singleByte(text));
+    writeFile(kNokiaExport, path, singleByte(text));
 }
 
 void frmCUGBSNL::exportVCards()
@@ -336,23 +356,23 @@ void frmCUGBSNL::exportVCards()
     const QList<Member> members = shownMembers();
     if (members.isEmpty())
         return;
-    const QString path = platform().chooseSaveFileName(QStringLiteral("Save As"), QString(), kContactFileName,
-                                                       QStringLiteral("vCard Files (*.vcf) | *.vcf"));
+    const QString path = chooseExportFile(kVCardExport, kVCardName);
     if (path.isEmpty())
         return;
     QByteArray bytes;
     for (const Member& m : members) {
         bytes += vCardLine(QStringLiteral("BEGIN:VCARD"));
         bytes += vCardLine(QStringLiteral("VERSION:3.0"));
-        // A number without a person still needs a formatted name.
-        bytes += vCardLine(QStringLiteral("FN:") + vCardText(m.name.isEmpty() ? m.mobile : m.name));
-        bytes += vCardLine(QStringLiteral("N:") + vCardText(m.name) + QStringLiteral(";;;;"));
+        // FN is the whole name; a number without a person still needs one.
+        const QString name = m.name.trimmed();
+        bytes += vCardLine(QStringLiteral("FN:") + vCardText(name.isEmpty() ? m.mobile : name));
+        bytes += vCardLine(QStringLiteral("N:") + vCardStructuredName(m.name));
         bytes += vCardLine(QStringLiteral("ORG:") + vCardText(kCompanyText));
         bytes += vCardLine(QStringLiteral("TEL;TYPE=CELL:") + vCardText(m.mobile));
         if (!m.mail.isEmpty())
             bytes += vCardLine(QStringLiteral("EMAIL;TYPE=INTERNET:") + vCardText(m.mail));
         bytes += vCardLine(QStringLiteral("END:VCARD"));
     }
-    writeFile(path, bytes);
+    writeFile(kVCardExport, path, bytes);
 }
 

@@ -9,6 +9,11 @@ class QLineEdit;
 class QPushButton;
 class ReportSheet;
 
+// The N property of a vCard for a name: the last word as the family name,
+// the words before it as the given names, blanks between words taken as one
+// ("Ravi  Kumar " gives "Kumar;Ravi;;;"), each part escaped as vCard 3.0 writes it.
+QString vCardStructuredName(const QString& name);
+
 class frmCUGBSNL : public Screen {
     Q_OBJECT
 public:

@@ -1,10 +1,12 @@
 #include "reports/print_file.h"
 
 #include "core/messages.h"
+#include "core/screens.h"
 #include "widgets/report_sheet.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -171,8 +173,8 @@ const PrintLayout kBankSummaryPrint{
     .headingClose = QStringLiteral("\\d"),
     .dataOpen = QStringLiteral("\\D"),
     .dataClose = QStringLiteral("\\d"),
-    .totalOpen = {},
-    .totalClose = {},
+    .totalOpen = QStringLiteral("\\D"),
+    .totalClose = QStringLiteral("\\d"),
 };
 
 const PrintLayout kSalaryStatementPrint{
@@ -226,5 +228,9 @@ bool printStatement(const ReportSheet& sheet, const PrintLayout& layout)
                                    .arg(QDir::toNativeSeparators(spooler)));
         return false;
     }
+    // The print program prints on the default printer.
+    const QString printer = QPrinterInfo::defaultPrinterName();
+    announce(printer.isEmpty() ? QStringLiteral("Sent to the default printer")
+                               : QStringLiteral("Sent to the printer ") + printer);
     return true;
 }

@@ -30,8 +30,8 @@ StatementScreen::StatementScreen(const QString& title, const QString& what, cons
     : what_(what), columns_(std::move(columns)), markerColumn_(markerColumn), print_(print)
 {
     setWindowTitle(title);
-    DtFrom = makeDateBox(this, "DtFrom", QDate::currentDate().addDays(-5));
-    DtFrom->setDisplayFormat(QStringLiteral("MMMM-yyyy"));
+    // A few days into a month, the statements are still those of the month before.
+    DtFrom = makeMonthBox(this, "DtFrom", QDate::currentDate().addDays(-5), QStringLiteral("MMMM-yyyy"));
     TxProviderCode = makeBox(this, "TxProviderCode", 20);
     TxProviderName = makeBox(this, "TxProviderName");
     TxProviderName->setReadOnly(true);
@@ -123,6 +123,8 @@ void StatementScreen::setUpSheet()
     }
     FBook->setRowStyle(kHeadingRow, 1, columns, heading);
     FBook->setLastColumn(columns);
+    // The row markers are the print's, not the clerk's.
+    FBook->setColumnInWorkbook(markerColumn_, false);
     // The titles run on over the columns beside them, as a spreadsheet shows them.
     for (int row = 1; row <= 3; ++row)
         FBook->setSpan(row - 1, 0, 1, columns);
@@ -201,10 +203,11 @@ void StatementScreen::printStatement()
 
 void StatementScreen::exportStatement()
 {
-    exportSheetGuarded(*FBook, lastRow > kHeadingRow, defaultFileName());
+    exportSheetGuarded(*FBook, lastRow > kHeadingRow, workbookExport(QString(what_).remove(QLatin1Char(' '))), defaultFileName());
 }
 
 QString StatementScreen::defaultFileName() const
 {
-    return windowTitle() + QLatin1Char(' ') + session().unitCode + QLatin1Char(' ') + dates::shortDate(DtFrom->date());
+    return windowTitle() + QLatin1Char(' ') + session().unitCode + QLatin1Char(' ')
+        + dates::monthNamesLocale().toString(DtFrom->date(), QStringLiteral("MMM-yyyy"));
 }

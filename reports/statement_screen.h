@@ -46,7 +46,9 @@ public:
     bool statementShown() const { return shown_; }
     void printStatement();
     void exportStatement();
-    // The file name the save dialog proposes: title, unit and the picked date.
+    // The file name the save dialog proposes: title, unit and the month
+    // ("Telephone - Bank Statement TVM Dec-2026"); the workbook's folder is
+    // remembered under the statement's words ("BankStatement").
     QString defaultFileName() const;
     // Clears the sheet and writes its titles and headings.
     void setUpSheet();

@@ -176,22 +176,14 @@ void frmTelephoneNumbersList::Fill()
               desigName = rs.column(QStringLiteral("desig_name")), deptName = rs.column(QStringLiteral("dept_name")),
               unitName = rs.column(QStringLiteral("unit_name")), telSlno = rs.column(QStringLiteral("tel_slno")),
               issued = rs.column(QStringLiteral("tel_issue_date")), cancelled = rs.column(QStringLiteral("tel_cancel_date"));
-    // Many numbers share a date: each is written out once.
-    QHash<qint64, QString> shownDates;
-    auto shown = [&shownDates](const QDate& date) {
-        if (!date.isValid())
-            return QString();
-        auto it = shownDates.constFind(date.toJulianDay());
-        if (it == shownDates.constEnd())
-            it = shownDates.insert(date.toJulianDay(), dates::shortDate(date));
-        return it.value();
-    };
     const SheetStyle left = sheetstyles::body(8, true);
     const SheetStyle plain = sheetstyles::body(8, false);
+    SheetStyle date = plain;
+    date.numberFormat = QStringLiteral("dd-mmm-yyyy");
     for (; !rs.eof(); rs.next()) {
         ++lastRow;
         // The last column first: the row gets its full width at once.
-        FbEvent->setText(lastRow, ReturnDateColumn, shown(rs.date(cancelled)));
+        FbEvent->setDate(lastRow, ReturnDateColumn, rs.date(cancelled));
         FbEvent->setText(lastRow, SerialColumn, QString::number(lastRow - 1));
         FbEvent->setText(lastRow, PhoneColumn, rs.text(telNo));
         FbEvent->setText(lastRow, SubscriberColumn, rs.text(empName));
@@ -199,9 +191,10 @@ void frmTelephoneNumbersList::Fill()
         FbEvent->setText(lastRow, DepartmentColumn, rs.text(deptName));
         FbEvent->setText(lastRow, UnitColumn, rs.text(unitName));
         FbEvent->setText(lastRow, KeyColumn, rs.text(telSlno));
-        FbEvent->setText(lastRow, IssueDateColumn, shown(rs.date(issued)));
+        FbEvent->setDate(lastRow, IssueDateColumn, rs.date(issued));
         FbEvent->setRowStyle(lastRow, SerialColumn, UnitColumn, left);
-        FbEvent->setRowStyle(lastRow, KeyColumn, kLastColumn, plain);
+        FbEvent->setStyle(lastRow, KeyColumn, plain);
+        FbEvent->setRowStyle(lastRow, IssueDateColumn, ReturnDateColumn, date);
     }
 }
 
@@ -234,6 +227,6 @@ void frmTelephoneNumbersList::openRow(int row)
 
 void frmTelephoneNumbersList::exportList()
 {
-    exportSheetGuarded(*FbEvent, lastRow > 1, windowTitle());
+    exportSheetGuarded(*FbEvent, lastRow > 1, workbookExport(QStringLiteral("TelephoneNumbers")), windowTitle());
 }
 

@@ -6,8 +6,10 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
+#include <QStandardPaths>
 
 #include <array>
+#include <cstdio>
 
 namespace spool {
 
@@ -20,11 +22,53 @@ struct Face {
     double columnWidth = 0;  // in device pixels
 };
 
+// The monospaced TrueType faces a print is set in, in order of preference,
+// with their files under the system's data folders (Debian's fonts-dejavu-core
+// and fonts-liberation). A TrueType face goes into a PDF with the table that
+// maps its glyphs back to characters, so the PDF's text can be searched and
+// copied; the faces are loaded from their files, so that no other font the
+// system's configuration offers for the name is taken instead.
+struct FontFiles {
+    const char* regular;
+    const char* bold;
+};
+constexpr FontFiles kPrintFonts[] = {
+    {"fonts/truetype/dejavu/DejaVuSansMono.ttf", "fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"},
+    {"fonts/truetype/liberation/LiberationMono-Regular.ttf", "fonts/truetype/liberation/LiberationMono-Bold.ttf"},
+    {"fonts/truetype/liberation2/LiberationMono-Regular.ttf", "fonts/truetype/liberation2/LiberationMono-Bold.ttf"},
+};
+
+// The family of the first print font whose regular face loads; empty when none does.
+QString loadPrintFont()
+{
+    for (const FontFiles& files : kPrintFonts) {
+        const QString regular =
+            QStandardPaths::locate(QStandardPaths::GenericDataLocation, QString::fromLatin1(files.regular));
+        if (regular.isEmpty())
+            continue;
+        const int id = QFontDatabase::addApplicationFont(regular);
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (id < 0 || families.isEmpty())
+            continue;
+        // Without its bold file the face is made bold by drawing it heavier.
+        const QString bold = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QString::fromLatin1(files.bold));
+        if (!bold.isEmpty())
+            QFontDatabase::addApplicationFont(bold);
+        return families.first();
+    }
+    return {};
+}
+
 QFont baseFont()
 {
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
-    if (!QFontInfo(font).fixedPitch())
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QString family = loadPrintFont();
+    QFont font(family.isEmpty() ? QStringLiteral("DejaVu Sans Mono") : family);
+    if (family.isEmpty()) {
+        std::fprintf(stderr, "rozazuzeduz: neither DejaVu Sans Mono nor Liberation Mono is installed "
+                             "(fonts-dejavu-core, fonts-liberation); the text of a PDF may not be searchable.\n");
+        if (!QFontInfo(font).fixedPitch())
+            font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    }
     font.setStyleHint(QFont::TypeWriter);
     font.setKerning(false);
     font.setHintingPreference(QFont::PreferNoHinting);

@@ -3,7 +3,8 @@
 // normal columns (10 per inch) across its width. Condensed text sets 17
 // characters where normal text sets 10, so 136 condensed characters take the
 // width of 80 normal ones. Emphasised and double-strike text is bold, on the
-// same pitch.
+// same pitch. The text is set in DejaVu Sans Mono (else Liberation Mono),
+// loaded from its TrueType file, so a PDF of the pages keeps searchable text.
 #pragma once
 
 #include "spooler/print_tokens.h"

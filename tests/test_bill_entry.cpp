@@ -594,7 +594,8 @@ TEST_F(BillEntryTest, ABillMonthOutsideTheOpenYearIsRefusedAtSave)
         QTest::keyClick(s, Qt::Key_F5);
         if (c.saved) {
             EXPECT_TRUE(ui().messages.empty()) << ui().messages[0].text.toStdString();
-            EXPECT_EQ(header(QStringLiteral("tel_bill_month"), billNo), c.month.toString(Qt::ISODate));
+            EXPECT_EQ(header(QStringLiteral("tel_bill_month"), billNo),
+                      QDate(c.month.year(), c.month.month(), 1).toString(Qt::ISODate));
             continue;
         }
         ASSERT_EQ(ui().messages.size(), 1u);
@@ -606,6 +607,42 @@ TEST_F(BillEntryTest, ABillMonthOutsideTheOpenYearIsRefusedAtSave)
         EXPECT_TRUE(s->DtMonth->isAncestorOf(focused()) || focused() == s->DtMonth);
         EXPECT_EQ(s->mode(), EntryMode::Adding);
         EXPECT_EQ(header(QStringLiteral("tel_bill_no"), billNo), QString());
+    }
+}
+
+// The month box holds a whole date; whatever its day, a bill is stored
+// under the first of its month, when it is new as when it is edited.
+TEST_F(BillEntryTest, ABillIsStoredUnderTheFirstOfItsMonthWhateverDayThePickerHolds)
+{
+    const struct {
+        QDate picked;
+        QDate editedTo;
+    } cases[] = {
+        {QDate(2026, 10, 17), QDate(2026, 12, 31)},
+        {QDate(2026, 4, 1), QDate(2027, 2, 28)},
+        {QDate(2027, 3, 31), QDate(2026, 5, 15)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picked.toString(Qt::ISODate).toStdString());
+        frmTelephoneExp* s = startBillOf(c.picked);
+        EXPECT_EQ(s->DtMonth->text(), dates::monthNamesLocale().toString(c.picked, QStringLiteral("MMM-yyyy")));
+        const QString billNo = s->LbSerialNo->text();
+        enterLine(s, QStringLiteral("Meera"), QStringLiteral("880001"), QStringLiteral("500"), QStringLiteral("1"));
+        ui().reset();
+        QTest::keyClick(s, Qt::Key_F5);
+        ASSERT_TRUE(ui().messages.empty()) << ui().messages[0].text.toStdString();
+        ASSERT_EQ(s->mode(), EntryMode::Viewing);
+        EXPECT_EQ(header(QStringLiteral("tel_bill_month"), billNo),
+                  QDate(c.picked.year(), c.picked.month(), 1).toString(Qt::ISODate));
+
+        QTest::keyClick(s, Qt::Key_F3);
+        ASSERT_EQ(s->mode(), EntryMode::Editing);
+        s->DtMonth->setDate(c.editedTo);
+        QTest::keyClick(s, Qt::Key_F5);
+        ASSERT_TRUE(ui().messages.empty()) << ui().messages[0].text.toStdString();
+        EXPECT_EQ(header(QStringLiteral("tel_bill_month"), billNo),
+                  QDate(c.editedTo.year(), c.editedTo.month(), 1).toString(Qt::ISODate));
+        dropBill(billNo);
     }
 }
 

@@ -63,7 +63,9 @@ TEST_F(BillListTest, ListsTheBillsOfTheUnitAndCompanyInNumberOrder)
     ASSERT_EQ(screen->lastRow, 3);
     EXPECT_EQ(sheet->text(2, 1), QStringLiteral("TLE02"));
     EXPECT_EQ(sheet->text(2, 2), QStringLiteral("AIRLINK"));
-    EXPECT_EQ(sheet->text(2, 3), QStringLiteral("01-Sep-2026"));
+    // The bill's month: month and year, kept as a date.
+    EXPECT_EQ(sheet->text(2, 3), QStringLiteral("Sep-2026"));
+    EXPECT_EQ(sheet->value(2, 3), QVariant(QDate(2026, 9, 1)));
     EXPECT_EQ(sheet->text(2, 4), QStringLiteral("99.50"));
     EXPECT_EQ(sheet->text(2, 5), QStringLiteral("O'Neil \\ 📞"));
     EXPECT_EQ(sheet->text(3, 1), QStringLiteral("TLE10"));
@@ -86,11 +88,10 @@ TEST_F(BillListTest, F5RefillsAndAnEmptyListExportsNothing)
     QTest::keyClick(screen, Qt::Key_F5);
     EXPECT_EQ(screen->lastRow, 2);
     ui().reset();
-    QDir().mkpath(ui().appFolder);
     ui().saveFileNames = {QString()};
     QTest::keyClick(screen, Qt::Key_F11);
     ASSERT_EQ(ui().saveDialogs.size(), 1u);
-    EXPECT_EQ(ui().saveDialogs[0].defaultName, QStringLiteral("Telephone Expense List"));
+    EXPECT_EQ(ui().saveDialogs[0].defaultName, QStringLiteral("Telephone Expense List.xlsx"));
 }
 
 // At the keyboard: Enter or F3 on a selected bill opens it, as a

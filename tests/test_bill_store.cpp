@@ -128,8 +128,8 @@ TEST_F(BillStoreTest, ANewBillReadsBackEveryFieldExactly)
     expected.prov_name = QStringLiteral("O'REILLY \\ TEL 📞");
     expected.tel_remarks = h.tel_remarks.trimmed();
     expected.tel_bill_amt = QStringLiteral("1234.50");
+    expected.tel_bill_month = QDate(2026, 9, 1);  // the 17th picked: the bill is September's
     EXPECT_EQ(bill->header, expected);
-    EXPECT_EQ(bill->header.tel_bill_month, QDate(2026, 9, 17));  // the day picked is kept
 
     // Sort order; equal Sort values as saved; stored values in their shown form.
     auto shown = [](BillLine l, const QString& name) {
@@ -162,7 +162,7 @@ TEST_F(BillStoreTest, ANewBillReadsBackEveryFieldExactly)
     EXPECT_EQ(head.text(1), QStringLiteral("QZ"));
     EXPECT_EQ(head.text(2), QStringLiteral("PSP2"));
     EXPECT_EQ(head.text(3), QStringLiteral("2026-10-02"));
-    EXPECT_EQ(head.text(4), QStringLiteral("2026-09-17"));
+    EXPECT_EQ(head.text(4), QStringLiteral("2026-09-01"));
     EXPECT_EQ(head.text(5), QString::fromLatin1(h.tel_remarks.trimmed().toUtf8().toHex().toUpper()));
     EXPECT_EQ(head.text(6), QStringLiteral("1234.50"));
     EXPECT_EQ(head.text(7), QStringLiteral("0"));
@@ -227,7 +227,7 @@ TEST_F(BillStoreTest, AnUpdateRewritesTheHeaderAndReplacesEveryLine)
 
     BillHeader h = header();
     h.tel_prov_code = QStringLiteral("PSP2");
-    h.tel_bill_month = QDate(2026, 8, 1);
+    h.tel_bill_month = QDate(2026, 8, 31);  // stored as August's first day
     h.tel_entry_date = QDate(2026, 9, 30);
     h.tel_remarks = QStringLiteral("corrected 'twice' \\ 🎉");
     h.tel_bill_amt = QStringLiteral("275.5");

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -143,6 +145,7 @@ protected:
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
+    static QString documents() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
 
     QTemporaryDir dir;
 };
@@ -253,15 +256,16 @@ TEST_F(CugListTest, NokiaContactsFileMatchesTheReference)
     search(screen, QStringLiteral("Nair"));
     const QString file = path(QStringLiteral("Vodafone.txt"));
     {
-        QFile longer(file);  // an older, longer file is replaced without a question
+        QFile longer(file);  // an older, longer file chosen in the dialog (which asked) is replaced
         ASSERT_TRUE(longer.open(QIODevice::WriteOnly));
         longer.write(QByteArray(2000, 'x'));
     }
     ui().saveFileNames = {file};
     QTest::mouseClick(screen->cmdNotepad, Qt::LeftButton);
     ASSERT_EQ(ui().saveDialogs.size(), 1u);
-    EXPECT_EQ(ui().saveDialogs[0].defaultName, QStringLiteral("Vodafone"));
-    EXPECT_TRUE(ui().saveDialogs[0].filter.contains(QStringLiteral("*.txt")));
+    EXPECT_EQ(ui().saveDialogs[0].defaultName, QStringLiteral("CUG Contacts Nokia PC Suite.txt"));
+    EXPECT_EQ(ui().saveDialogs[0].filter, QStringLiteral("Text Files (*.txt) | *.txt"));
+    EXPECT_EQ(ui().saveDialogs[0].folder, documents());
     EXPECT_EQ(fileBytes(file), fileBytes(QStringLiteral(CORVINA_SOURCE_DIR "/tests/data/cug_contacts.txt")));
     EXPECT_TRUE(ui().messages.empty());
 }
@@ -305,8 +309,9 @@ TEST_F(CugListTest, BlackberryWorkbookThenTheMemberListAgain)
         ui().saveFileNames = {file};
         QTest::mouseClick(screen->CmBlackberry, Qt::LeftButton);
         ASSERT_EQ(ui().saveDialogs.size(), 1u);
-        EXPECT_EQ(ui().saveDialogs[0].defaultName, QStringLiteral("CUG List"));
-        EXPECT_EQ(ui().saveDialogs[0].folder, QDir::homePath());
+        EXPECT_EQ(ui().saveDialogs[0].defaultName, QStringLiteral("CUG Contacts Blackberry.xlsx"));
+        // The documents folder first, then the folder the workbook went to.
+        EXPECT_EQ(ui().saveDialogs[0].folder, name.isEmpty() ? dir.path() : documents());
         EXPECT_TRUE(ui().messages.empty());
         // The members of the search text are back on the screen.
         EXPECT_EQ(screen->FBook->lastColumn(), 5);
@@ -355,8 +360,9 @@ TEST_F(CugListTest, VCardsEscapeTheirValuesAndFoldLongLines)
     ui().saveFileNames = {file};
     QTest::mouseClick(screen->cmdVCard, Qt::LeftButton);
     ASSERT_EQ(ui().saveDialogs.size(), 1u);
-    EXPECT_EQ(ui().saveDialogs[0].defaultName, QStringLiteral("Vodafone"));
-    EXPECT_TRUE(ui().saveDialogs[0].filter.contains(QStringLiteral("*.vcf")));
+    EXPECT_EQ(ui().saveDialogs[0].defaultName, QStringLiteral("CUG Contacts.vcf"));
+    EXPECT_EQ(ui().saveDialogs[0].filter, QStringLiteral("vCard Files (*.vcf) | *.vcf"));
+    EXPECT_EQ(ui().saveDialogs[0].folder, documents());
 
     const QByteArray bytes = fileBytes(file);
     ASSERT_TRUE(bytes.endsWith("\r\n"));
@@ -370,10 +376,55 @@ TEST_F(CugListTest, VCardsEscapeTheirValuesAndFoldLongLines)
     unfolded.replace("\r\n ", "");
     const QStringList lines = QString::fromUtf8(unfolded).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     const QString escaped = QStringLiteral("Nair\\, Jos\u00e9\\; \u03a9 \\\\ Jr");
-    const QStringList meera{"BEGIN:VCARD", "VERSION:3.0", "FN:Meera Nair", "N:Meera Nair;;;;", "ORG:Vodafone@Corvina",
+    // N: the last word as the family name, the words before it the given names.
+    const QStringList meera{"BEGIN:VCARD", "VERSION:3.0", "FN:Meera Nair", "N:Nair;Meera;;;", "ORG:Vodafone@Corvina",
                             "TEL;TYPE=CELL:9400000001", "END:VCARD"};
-    const QStringList jose{"BEGIN:VCARD", "VERSION:3.0", "FN:" + escaped, "N:" + escaped + ";;;;",
+    const QString joseGiven = QStringLiteral("Nair\\, Jos\u00e9\\; \u03a9 \\\\");
+    const QStringList jose{"BEGIN:VCARD", "VERSION:3.0", "FN:" + escaped, "N:Jr;" + joseGiven + ";;;",
                            "ORG:Vodafone@Corvina", "TEL;TYPE=CELL:9400000004", "EMAIL;TYPE=INTERNET:" + kLongMail,
                            "END:VCARD"};
     EXPECT_TRUE(lines == meera + jose || lines == jose + meera) << lines.join(QStringLiteral(" | ")).toStdString();
 }
+
+// The N property of the vCards: the family name is the name's last word, the
+// given names the words before it; FN keeps the whole name.
+struct StructuredNameCase {
+    const char* name;
+    const char* stored;  // the employee's name as stored
+    const char* n;       // N:...
+    const char* fn;      // FN:...
+};
+
+void PrintTo(const StructuredNameCase& c, std::ostream* os) { *os << c.name; }
+
+class CugStructuredNames : public CugListTest, public ::testing::WithParamInterface<StructuredNameCase> {};
+
+TEST_P(CugStructuredNames, TheLastWordIsTheFamilyName)
+{
+    const StructuredNameCase& c = GetParam();
+    fx::exec(QStringLiteral("UPDATE za0910.hr_employee SET emp_name=? WHERE emp_slno='1'"), {QString::fromUtf8(c.stored)});
+    frmCUGBSNL* screen = open();
+    search(screen, QStringLiteral("0001"));
+    ASSERT_EQ(listed(screen), mobiles({1}));
+    const QString file = path(QStringLiteral("one.vcf"));
+    ui().saveFileNames = {file};
+    QTest::mouseClick(screen->cmdVCard, Qt::LeftButton);
+    const QStringList lines = QString::fromUtf8(fileBytes(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^N:"))), QStringList{QString::fromUtf8(c.n)});
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^FN:"))), QStringList{QString::fromUtf8(c.fn)});
+    EXPECT_EQ(vCardStructuredName(QString::fromUtf8(c.stored)), QString::fromUtf8(c.n).mid(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CugList, CugStructuredNames,
+    ::testing::Values(
+        StructuredNameCase{"TwoWords", "Ravi Kumar", "N:Kumar;Ravi;;;", "FN:Ravi Kumar"},
+        StructuredNameCase{"OneWord", "Ravi", "N:Ravi;;;;", "FN:Ravi"},
+        StructuredNameCase{"SeveralWords", "Ravi Shankar Kumar Menon", "N:Menon;Ravi Shankar Kumar;;;",
+                           "FN:Ravi Shankar Kumar Menon"},
+        StructuredNameCase{"ExtraBlanks", "  Ravi   Kumar  ", "N:Kumar;Ravi;;;", "FN:Ravi   Kumar"},
+        StructuredNameCase{"TabBetween", "Ravi\tKumar", "N:Kumar;Ravi;;;", "FN:Ravi\tKumar"},
+        StructuredNameCase{"Initials", "K. P. Ravi", "N:Ravi;K. P.;;;", "FN:K. P. Ravi"},
+        StructuredNameCase{"EscapedParts", "Anil O'Brien, Jr;", "N:Jr\\;;Anil O'Brien\\,;;;", "FN:Anil O'Brien\\, Jr\\;"},
+        StructuredNameCase{"NoName", "", "N:;;;;", "FN:9400000001"}),
+    [](const ::testing::TestParamInfo<StructuredNameCase>& info) { return std::string(info.param.name); });

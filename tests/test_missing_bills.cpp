@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -107,7 +108,9 @@ TEST_F(MissingBillsTest, OpensWithTheHeadingBlock)
 {
     frmrptMissingBills* screen = open();
     EXPECT_EQ(screen->windowTitle(), QStringLiteral("Missing Telephone Bills"));
-    EXPECT_EQ(screen->DtFrom->date(), QDate::currentDate());
+    // The month picker: this month, month and year only.
+    EXPECT_EQ(screen->DtFrom->date(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
+    EXPECT_EQ(screen->DtFrom->displayFormat(), QStringLiteral("MMM-yyyy"));
     EXPECT_EQ(screen->CmShow->text(), QStringLiteral("Show"));
     EXPECT_EQ(screen->CmExcel->text(), QStringLiteral("Excel"));
     EXPECT_EQ(screen->CmClose->text(), QStringLiteral("Close"));
@@ -340,7 +343,8 @@ protected:
         MissingBillsTest::SetUp();
         ui().appFolder = appDir.path();
     }
-    QString folder() const { return appDir.path() + QStringLiteral("/Excel Files"); }
+    // The save dialog's first folder: the user's documents folder.
+    static QString folder() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
     QTemporaryDir appDir;
 };
 
@@ -353,7 +357,7 @@ TEST_F(MissingBillsExportTest, TheDialogProposesTitleUnitAndMonth)
     // Nothing shown yet: the export still offers the dialog.
     QTest::mouseClick(screen->CmExcel, Qt::LeftButton);
     ASSERT_EQ(ui().saveDialogs.size(), 1u);
-    EXPECT_EQ(ui().saveDialogs[0].defaultName, QStringLiteral("Missing Telephone Bills KCH Sep-2026"));
+    EXPECT_EQ(ui().saveDialogs[0].defaultName, QStringLiteral("Missing Telephone Bills KCH Sep-2026.xlsx"));
     EXPECT_EQ(ui().saveDialogs[0].folder, folder());
     EXPECT_TRUE(ui().messages.empty());
 }
@@ -362,7 +366,7 @@ TEST_F(MissingBillsExportTest, TheWorkbookHoldsTheHeadingAndTheNumbers)
 {
     frmrptMissingBills* screen = choose(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
     QTest::mouseClick(screen->CmShow, Qt::LeftButton);
-    const QString file = folder() + QStringLiteral("/missing.xlsx");
+    const QString file = appDir.filePath(QStringLiteral("missing.xlsx"));
     ui().saveFileNames = {file};
     QTest::mouseClick(screen->CmExcel, Qt::LeftButton);
     EXPECT_TRUE(ui().messages.empty());

@@ -1,3 +1,4 @@
+#include "core/screens.h"
 #include "core/session_context.h"
 #include "fixtures.h"
 #include "widgets/pick_list.h"
@@ -6,6 +7,7 @@
 #include "widgets/sheet_export.h"
 #include "widgets/sheet_styles.h"
 #include "reports/telephone_numbers_list.h"
+#include "workbook_reader.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +18,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -278,29 +282,70 @@ protected:
         NumbersListTest::SetUp();
         ui().appFolder = appDir.path();
     }
-    QString folder() const { return appDir.path() + QStringLiteral("/Excel Files"); }
+    // Where the save dialog starts the first time: the user's documents folder.
+    static QString documents() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
     QTemporaryDir appDir;
+    QTemporaryDir saveDir;
 };
 
 TEST_F(ExportTest, WritesTheSheetIntoAWorkbook)
 {
     frmTelephoneNumbersList* screen = open();
-    const QString file = folder() + QStringLiteral("/numbers");
-    ui().saveFileNames = {file};
+    // Typed without the extension: the workbook gets it.
+    const QString typed = saveDir.filePath(QStringLiteral("numbers"));
+    const QString file = typed + QStringLiteral(".xlsx");
+    ui().saveFileNames = {typed};
     QTest::keyClick(screen, Qt::Key_F11);
     EXPECT_TRUE(ui().messages.empty());
-    EXPECT_TRUE(QFileInfo(folder()).isDir());
-    ASSERT_TRUE(QFileInfo::exists(file));  // the name as typed, no extension added
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(typed));
+    EXPECT_FALSE(QFileInfo::exists(appDir.filePath(QStringLiteral("Excel Files"))));  // nothing beside the program
     const QString strings = workbookStrings(file);
     EXPECT_TRUE(strings.contains(QStringLiteral("Sl.No")));
     EXPECT_TRUE(strings.contains(QStringLiteral("Meera Nair")));
     EXPECT_TRUE(strings.contains(QStringLiteral("Anil O&apos;Brien")) || strings.contains(QStringLiteral("Anil O'Brien")));
-    EXPECT_TRUE(strings.contains(QStringLiteral("TL01")));  // hidden columns go along
+    EXPECT_TRUE(strings.contains(QStringLiteral("TL01")));  // the hidden key column goes along
     const QString sheet = workbookPart(file, QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(sheet.contains(QStringLiteral("hidden=\"1\""))) << sheet.left(600).toStdString();
     const QString styles = workbookPart(file, QStringLiteral("xl/styles.xml"));
     EXPECT_TRUE(styles.contains(QStringLiteral("FFC0C0C0")));
     EXPECT_TRUE(styles.contains(QStringLiteral("<b/>")));
+}
+
+// The numbers and codes stay texts; the dates of issue and return are dates.
+TEST_F(ExportTest, DatesAreDatesAndNumbersStayTexts)
+{
+    fx::exec(QStringLiteral("UPDATE corvina.acc_telnomaster SET tel_cancel_date='2026-06-30' WHERE tel_slno='TL02'"));
+    frmTelephoneNumbersList* screen = open();
+    const int meera = screen->FbEvent->text(2, 2) == QLatin1String("1001") ? 2 : 3;
+    const int anil = 5 - meera;
+    const QString file = saveDir.filePath(QStringLiteral("numbers.xlsx"));
+    ui().saveFileNames = {file};
+    QTest::keyClick(screen, Qt::Key_F11);
+    ASSERT_TRUE(ui().messages.empty()) << ui().messages[0].text.toStdString();
+    const std::optional<WorkbookSheet> book = readWorkbookSheet(file);
+    ASSERT_TRUE(book);
+    struct Expected {
+        QString reference, type, value;
+    };
+    const QString m = QString::number(meera), a = QString::number(anil);
+    const Expected cells[] = {
+        {"A1", "s", "Sl.No"},       {"B" + m, "s", "1001"},         {"B" + a, "s", "1002"},
+        {"A" + m, "s", screen->FbEvent->text(meera, 1)},             {"G" + m, "s", "TL01"},
+        {"H" + m, "d", "2025-01-15"}, {"H" + a, "d", "2025-01-15"}, {"I" + a, "d", "2026-06-30"},
+    };
+    for (const Expected& e : cells) {
+        SCOPED_TRACE(e.reference.toStdString());
+        const WorkbookCell cell = book->cell(e.reference);
+        EXPECT_EQ(cell.type, e.type);
+        EXPECT_EQ(cell.value, e.value);
+        if (e.type == QLatin1String("d"))
+            EXPECT_EQ(cell.format, QStringLiteral("dd-mmm-yyyy"));
+    }
+    EXPECT_EQ(book->cell(QStringLiteral("I") + m).type, QString());  // no return date: an empty cell
+    EXPECT_EQ(book->hiddenColumns, QStringList{QStringLiteral("G")});
+    // On the screen the dates read as before.
+    EXPECT_EQ(screen->FbEvent->text(anil, 9), QStringLiteral("30-Jun-2026"));
 }
 
 TEST_F(ExportTest, NoDataNoDialog)
@@ -309,58 +354,85 @@ TEST_F(ExportTest, NoDataNoDialog)
     frmTelephoneNumbersList* screen = open();
     QTest::mouseClick(screen->CmExcel, Qt::LeftButton);
     EXPECT_EQ(ui().onlyMessage(), QStringLiteral("No details found.   "));
-    EXPECT_FALSE(QFileInfo::exists(folder()));
+    EXPECT_TRUE(ui().saveDialogs.empty());
 }
 
-TEST_F(ExportTest, DialogStartsInTheFolderWithTheScreensTitle)
+TEST_F(ExportTest, DialogStartsInTheDocumentsFolderWithTheScreensTitle)
 {
     frmTelephoneNumbersList* screen = open();
     ui().saveFileNames = {QString()};  // cancel
     QTest::mouseClick(screen->CmExcel, Qt::LeftButton);
     EXPECT_TRUE(ui().messages.empty());
     ASSERT_EQ(ui().saveDialogs.size(), 1u);
-    EXPECT_EQ(ui().saveDialogs[0].folder, folder());
-    EXPECT_EQ(ui().saveDialogs[0].defaultName, QStringLiteral("Telephone Numbers"));
-    EXPECT_TRUE(ui().saveDialogs[0].filter.startsWith(QStringLiteral("Excel Files (*.xls) | *.xls")));
-    EXPECT_TRUE(QFileInfo(folder()).isDir());
-    EXPECT_TRUE(QDir(folder()).isEmpty());
+    EXPECT_EQ(ui().saveDialogs[0].folder, documents());
+    EXPECT_TRUE(QFileInfo(documents()).isDir());
+    EXPECT_EQ(ui().saveDialogs[0].defaultName, QStringLiteral("Telephone Numbers.xlsx"));
+    EXPECT_EQ(ui().saveDialogs[0].filter, QStringLiteral("Excel Workbook (*.xlsx) | *.xlsx"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(ExportTest, OverwriteQuestion)
+// The dialog asks before it lets an existing file be chosen; when only the
+// extension added to the name typed makes it an existing file's, the program
+// asks, No by default.
+TEST_F(ExportTest, AnExistingFileIsReplacedOnlyAfterAQuestion)
 {
     frmTelephoneNumbersList* screen = open();
-    QDir().mkpath(folder());
-    const QString file = folder() + QStringLiteral("/Telephone Numbers.xls");
-    {
+    const QString file = saveDir.filePath(QStringLiteral("Telephone Numbers.xlsx"));
+    auto writeOld = [&file] {
         QFile old(file);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
         old.write("old");
+    };
+    struct Case {
+        const char* name;
+        QString typed;
+        std::optional<bool> answer;  // the program's question and its answer; none when it must not ask
+        QString written;             // empty: nothing written
+    };
+    const QString capitals = saveDir.filePath(QStringLiteral("Telephone Numbers.XLSX"));
+    const Case cases[] = {
+        {"typed without the extension, No", saveDir.filePath(QStringLiteral("Telephone Numbers")), false, QString()},
+        {"typed without the extension, Yes", saveDir.filePath(QStringLiteral("Telephone Numbers")), true, file},
+        {"chosen in the dialog, which asked", file, std::nullopt, file},
+        {"the extension in capitals is kept", capitals, std::nullopt, capitals},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeOld();
+        QFile::remove(capitals);
+        ui().reset();
+        ui().saveFileNames = {c.typed};
+        if (c.answer)
+            ui().answers = {*c.answer};
+        QTest::mouseClick(screen->CmExcel, Qt::LeftButton);
+        ASSERT_EQ(ui().questions.size(), c.answer ? 1u : 0u);
+        if (c.answer) {
+            EXPECT_EQ(ui().questions[0].text, QStringLiteral("%1 already exists.\r\nDo you want to replace it?")
+                                                  .arg(QDir::toNativeSeparators(file)));
+            EXPECT_TRUE(ui().questions[0].defaultNo);
+        }
+        EXPECT_TRUE(ui().messages.empty());
+        EXPECT_EQ(QFileInfo(file).size() > 1000, c.written == file);
+        if (!c.written.isEmpty())
+            EXPECT_TRUE(workbookStrings(c.written).contains(QStringLiteral("Meera Nair")));
+        EXPECT_EQ(QFileInfo::exists(capitals), c.written == capitals);
+        EXPECT_FALSE(QFileInfo::exists(c.typed + QStringLiteral(".xlsx")) && c.typed.endsWith(QLatin1String(".XLSX")));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
-    ui().saveFileNames = {file};
-    ui().answers = {false};
-    QTest::mouseClick(screen->CmExcel, Qt::LeftButton);
-    EXPECT_EQ(ui().questions.at(0).text, QStringLiteral("Are you sure you want to overwrite"));
-    EXPECT_EQ(QFileInfo(file).size(), 3);
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-
-    ui().saveFileNames = {file};
-    ui().answers = {true};
-    QTest::mouseClick(screen->CmExcel, Qt::LeftButton);
-    EXPECT_GT(QFileInfo(file).size(), 1000);
-    EXPECT_TRUE(workbookStrings(file).contains(QStringLiteral("Meera Nair")));
 }
 
 TEST_F(ExportTest, WriteFailureShowsItsOwnText)
 {
     frmTelephoneNumbersList* screen = open();
-    ui().saveFileNames = {appDir.path() + QStringLiteral("/no such folder/list.xls")};
+    QSignalSpy announced(&screenNews(), &ScreenNews::announced);
+    ui().saveFileNames = {appDir.path() + QStringLiteral("/no such folder/list.xlsx")};
     QTest::mouseClick(screen->CmExcel, Qt::LeftButton);
     ASSERT_EQ(ui().messages.size(), 1u);
     EXPECT_EQ(ui().messages[0].icon, MessageIcon::Information);
     EXPECT_TRUE(ui().messages[0].text.contains(QStringLiteral("Error"))) << ui().messages[0].text.toStdString();
     EXPECT_EQ(screen->lastRow, 3);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(announced.count(), 0);  // nothing was exported
 }
 
 TEST_F(ExportTest, IgnoredWhileBusy)
@@ -370,7 +442,7 @@ TEST_F(ExportTest, IgnoredWhileBusy)
     QTest::mouseClick(screen->CmExcel, Qt::LeftButton);
     QApplication::restoreOverrideCursor();
     EXPECT_TRUE(ui().messages.empty());
-    EXPECT_FALSE(QFileInfo::exists(folder()));
+    EXPECT_TRUE(ui().saveDialogs.empty());
 }
 
 TEST_F(ExportTest, EveryRowOfALongSheetKeepsItsCells)
@@ -414,10 +486,11 @@ TEST_F(ExportTest, PlainVariantHasNoGuards)
     sheet.setNumber(1, 2, 12.5);
     const QString file = appDir.path() + QStringLiteral("/CUG List.xlsx");
     ui().saveFileNames = {file};
-    exportSheetPlain(sheet, appDir.path(), QStringLiteral("CUG List"));
+    exportSheetPlain(sheet, workbookExport(QStringLiteral("Plain")), QStringLiteral("CUG List"));
     EXPECT_TRUE(ui().messages.empty());
     EXPECT_TRUE(workbookPart(file, QStringLiteral("xl/worksheets/sheet1.xml")).contains(QStringLiteral("<v>12.5</v>")));
-    EXPECT_FALSE(QFileInfo::exists(folder()));
+    ASSERT_EQ(ui().saveDialogs.size(), 1u);
+    EXPECT_EQ(ui().saveDialogs[0].defaultName, QStringLiteral("CUG List.xlsx"));
 }
 
 TEST_F(NumbersListTest, EnterMovesFromProviderToServiceTypeToTheTicks)

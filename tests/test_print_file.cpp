@@ -233,20 +233,23 @@ TEST_F(PrintFileTest, PageBreaksOfTheBankSummary)
                 }
             }
         }
-        // Every data row and the separator, none twice.
-        EXPECT_EQ(dataLines, c.dataRows + 1);
+        // Every data row, the separator and the total, none twice: all bold.
+        EXPECT_EQ(dataLines, c.dataRows + 2);
         // The total between two rules, on the last page.
         const QStringList last = lines.mid((c.pages - 1) * kPrintPageLines);
         // Columns 1 and 2 of the total row are empty; the name column (16 on) says "Total".
         int total = -1;
         for (int i = 0; i < last.size(); ++i)
-            if (last[i].mid(16, 6) == QLatin1String("Total "))
+            if (printed(last[i]).mid(16, 6) == QLatin1String("Total "))
                 total = i;
         ASSERT_GT(total, 0);
         EXPECT_EQ(last[total - 1], rule);
         EXPECT_EQ(last[total + 1], rule);
-        EXPECT_EQ(last[total].size(), 77);
-        EXPECT_TRUE(last[total].endsWith(QLatin1String(" 9999.75")));
+        EXPECT_EQ(printed(last[total]).size(), 77);
+        EXPECT_TRUE(printed(last[total]).endsWith(QLatin1String(" 9999.75")));
+        // Bold as the lines above it.
+        EXPECT_TRUE(last[total].startsWith(QLatin1String("\\D")) && last[total].endsWith(QLatin1String("\\d")))
+            << last[total].toStdString();
         EXPECT_EQ(total + 1, c.totalLine) << "line of the total on its page";
 
         EXPECT_TRUE(sameAsReference(QString::fromLatin1(c.reference), bytes));

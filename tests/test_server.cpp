@@ -3,6 +3,8 @@
 #include "core/settings.h"
 #include "scripted_platform.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -81,6 +83,12 @@ void useOffscreenHome(const QString& home)
 {
     qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toUtf8());
+    // The user's documents folder, where the save dialogs start, is the
+    // run's own too (read from the configuration folder's user-dirs.dirs).
+    QDir().mkpath(home + QStringLiteral("/config"));
+    QFile dirs(home + QStringLiteral("/config/user-dirs.dirs"));
+    if (dirs.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        dirs.write("XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(home) + "/Documents\"\n");
     qputenv("XDG_RUNTIME_DIR", home.toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
 }

@@ -4,8 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// Points the settings, data and runtime folders of this process into home and
-// selects the offscreen platform; call before the application object exists.
+// Points the settings, data, runtime and documents (home/Documents, not made
+// here) folders of this process into home and selects the offscreen platform; call before the application object exists.
 void useOffscreenHome(const QString& home);
 
 // The tests' administrator on the throwaway server (every right, over TCP, a

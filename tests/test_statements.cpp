@@ -1,3 +1,4 @@
+#include "core/screens.h"
 #include "core/session_context.h"
 #include "fixtures.h"
 #include "widgets/pick_list.h"
@@ -10,7 +11,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPrinterInfo>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <array>
@@ -250,8 +253,11 @@ TEST_F(StatementsTest, TheSalaryStatementSheetIsLaidOutForPrintingAndExport)
 {
     auto* screen = screens::show<frmrptTelSalStatementfrm>();
     EXPECT_EQ(screen->windowTitle(), QStringLiteral("Telephone - Salary Statement"));
-    EXPECT_EQ(screen->DtFrom->date(), QDate::currentDate().addDays(-5));
+    // The month of five days ago, month and year only.
+    const QDate before = QDate::currentDate().addDays(-5);
+    EXPECT_EQ(screen->DtFrom->date(), QDate(before.year(), before.month(), 1));
     EXPECT_EQ(screen->DtFrom->displayFormat(), QStringLiteral("MMMM-yyyy"));
+    EXPECT_FALSE(screen->DtFrom->calendarPopup());
     ReportSheet* sheet = screen->FBook;
     EXPECT_EQ(sheet->lastColumn(), 13);
     const int widths[] = {1500, 3000, 6000, 2500, 2500, 3000, 2500, 2500, 2500, 5000, 5000, 0, 2500};
@@ -341,7 +347,7 @@ TEST_F(StatementsTest, TheBankSummaryListsOneLinePerNumberInSerialOrder)
     EXPECT_TRUE(ui().messages.empty());
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("bank.xlsx"))));
     ASSERT_EQ(ui().saveDialogs.size(), 1u);
-    EXPECT_EQ(ui().saveDialogs[0].defaultName, QStringLiteral("Telephone - Bank Statement TVM 01-Jul-2026"));
+    EXPECT_EQ(ui().saveDialogs[0].defaultName, QStringLiteral("Telephone - Bank Statement TVM Jul-2026.xlsx"));
 }
 
 TEST_F(StatementsTest, TheBankSummaryGoesFromTheProviderToTheServiceTypeToShow)
@@ -402,9 +408,42 @@ TEST_F(StatementsTest, PrintWritesThePrintFileOfTheShownStatementAndStartsTheSpo
     ASSERT_EQ(lines.size(), 73);
     EXPECT_EQ(lines[6], QByteArray("\\D1   1001        Meera Nair      Thiruvanan AC-1001            880004  1250.40\\d\r"));
     EXPECT_EQ(lines[11], QByteArray(80, '-') + "\r");
-    EXPECT_EQ(lines[12], QByteArray("    Total                                                             1690.40\r"));
+    // The total is bold as the lines are.
+    EXPECT_EQ(lines[12], QByteArray("\\D    Total                                                             1690.40\\d\r"));
     ASSERT_EQ(ui().started.size(), 1u);
     EXPECT_EQ(ui().started[0].arguments, QStringList{file.fileName()});
+}
+
+// The status bar tells when the print went to the print program, and only then.
+TEST_F(StatementsTest, APrintHandedToThePrintProgramIsAnnounced)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        bool startFails;
+    } cases[] = {{"started", false}, {"the print program missing", true}};
+    auto* screen = choose<frmrptTelBankSummary>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
+    QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui().reset();
+        ui().appFolder = dir.path();
+        ui().startFails = c.startFails;
+        QSignalSpy announced(&screenNews(), &ScreenNews::announced);
+        QTest::keyClick(screen->DtFrom, Qt::Key_F6);
+        ASSERT_EQ(ui().started.size(), 1u);
+        if (c.startFails) {
+            EXPECT_TRUE(ui().onlyMessage().startsWith(QStringLiteral("File Cannot be Printed.")));
+            EXPECT_EQ(announced.count(), 0);
+            continue;
+        }
+        EXPECT_TRUE(ui().messages.empty());
+        ASSERT_EQ(announced.count(), 1);
+        const QString text = announced.at(0).at(0).toString();
+        const QString printer = QPrinterInfo::defaultPrinterName();
+        EXPECT_EQ(text, printer.isEmpty() ? QStringLiteral("Sent to the default printer")
+                                          : QStringLiteral("Sent to the printer ") + printer);
+    }
 }
 
 TEST_F(StatementsTest, TheSalaryStatementWorkbookReadsBackWithItsFiguresAndLook)
@@ -420,7 +459,7 @@ TEST_F(StatementsTest, TheSalaryStatementWorkbookReadsBackWithItsFiguresAndLook)
     QTest::mouseClick(screen->CmExport, Qt::LeftButton);
     ASSERT_TRUE(ui().messages.empty()) << ui().messages[0].text.toStdString();
     ASSERT_EQ(ui().saveDialogs.size(), 1u);
-    EXPECT_EQ(ui().saveDialogs[0].defaultName, QStringLiteral("Telephone - Salary Statement TVM 01-May-2026"));
+    EXPECT_EQ(ui().saveDialogs[0].defaultName, QStringLiteral("Telephone - Salary Statement TVM May-2026.xlsx"));
 
     QProcess reader;
     reader.start(QStringLiteral("/usr/bin/python3"),
@@ -431,13 +470,13 @@ TEST_F(StatementsTest, TheSalaryStatementWorkbookReadsBackWithItsFiguresAndLook)
                                  "print(ws['F4'].value, ws['F4'].font.b, ws['F4'].fill.fgColor.rgb)\n"
                                  "print(ws['B6'].value, ws['F6'].value, ws['I6'].value, ws['F6'].number_format)\n"
                                  "print(ws['B9'].value, ws['I9'].value, int(ws['I9'].font.size), ws['I9'].border.top.style)\n"
-                                 "print(ws.column_dimensions['L'].hidden, round(ws.column_dimensions['C'].width))\n"),
+                                 "print(ws.max_column, ws['L4'].value, ws.column_dimensions['L'].hidden, round(ws.column_dimensions['C'].width))\n"),
                   path});
     ASSERT_TRUE(reader.waitForFinished(30000));
     const QStringList out = QString::fromUtf8(reader.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
     // Name's 6000 units are 23.4 characters, stored with the cell padding as 24.1.
     EXPECT_EQ(out, (QStringList{"Quillzeta Industries Book Antiqua 14 True", "Bill Amt True FFC0C0C0",
-                                "1001 1250.4 500 0.00", "Total 550 10 thin", "True 24"}))
+                                "1001 1250.4 500 0.00", "Total 550 10 thin", "12 Unit False 24"}))
         << reader.readAllStandardError().toStdString();
 }
 
@@ -587,7 +626,7 @@ TEST_P(StatementsOfANumberBilledTwice, TheBankSummaryAddsUpEveryLineOfTheNumber)
     const QStringList lines = printed(screen);
     ASSERT_GE(lines.size(), 13);
     EXPECT_EQ(lines[6], QStringLiteral("\\D1   1001        Meera Nair      Thiruvanan AC-1001            880004  1850.40\\d"));
-    EXPECT_EQ(lines[12], QStringLiteral("    Total                                                             2290.40"));
+    EXPECT_EQ(lines[12], QStringLiteral("\\D    Total                                                             2290.40\\d"));
 }
 
 INSTANTIATE_TEST_SUITE_P(SqlModes, StatementsOfANumberBilledTwice,

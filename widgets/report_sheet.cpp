@@ -1,10 +1,13 @@
 #include "widgets/report_sheet.h"
 
+#include "core/dates.h"
+
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMap>
+#include <QSet>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <map>
@@ -13,12 +16,38 @@
 namespace {
 
 struct Cell {
-    QVariant value;      // QString or double
+    QVariant value;      // QString, double or QDate
     quint16 style = 0;   // index into the style table
 };
 
+const QString kDefaultDateFormat = QStringLiteral("dd-mmm-yyyy");
+
+// A number format that shows a date: it has a year in it.
+bool isDateFormat(const QString& format) { return format.contains(QLatin1Char('y'), Qt::CaseInsensitive); }
+
+// The workbook's format of a date cell in that style.
+QString dateFormatOf(const SheetStyle& style)
+{
+    return isDateFormat(style.numberFormat) ? style.numberFormat : kDefaultDateFormat;
+}
+
+// The date formats the sheets use, as the screen writes them: "dd-mmm-yyyy"
+// gives "15-Dec-2026", "mmm-yyyy" "Dec-2026", "mmmm-yyyy" "December-2026".
+QString shownDate(const QDate& date, const QString& format)
+{
+    if (!date.isValid())
+        return {};
+    QString qt = format.toLower();
+    qt.replace(QLatin1String("mmmm"), QLatin1String("MMMM"));
+    qt.replace(QLatin1String("mmm"), QLatin1String("MMM"));
+    qt.replace(QLatin1String("mm"), QLatin1String("MM"));
+    return dates::monthNamesLocale().toString(date, qt);
+}
+
 QString shown(const QVariant& value, const SheetStyle& style)
 {
+    if (value.metaType().id() == QMetaType::QDate)
+        return shownDate(value.toDate(), dateFormatOf(style));
     if (value.metaType().id() == QMetaType::Double) {
         const double v = value.toDouble();
         if (style.numberFormat == QLatin1String("0.00") || style.numberFormat == QLatin1String("#,##0.00"))
@@ -41,6 +70,7 @@ public:
     QVector<SheetStyle> styles{SheetStyle{}};
     QMap<int, int> widthUnits;  // by column from 1
     QMap<int, int> heightTwips; // by row from 1
+    QSet<int> notInWorkbook;    // columns from 1
     int lastColumn = 1;
     int minimumRows = 40;
     int rowsShown = 40;
@@ -208,6 +238,12 @@ void ReportSheet::setNumber(int row, int column, double value)
     model_->changed();
 }
 
+void ReportSheet::setDate(int row, int column, const QDate& date)
+{
+    model_->cellFor(row - 1, column - 1).value = date.isValid() ? QVariant(date) : QVariant();
+    model_->changed();
+}
+
 void ReportSheet::setStyle(int row, int column, const SheetStyle& style)
 {
     model_->cellFor(row - 1, column - 1).style = model_->styleIndex(style);
@@ -264,6 +300,16 @@ void ReportSheet::setLastColumn(int column)
 }
 
 int ReportSheet::lastColumn() const { return model_->lastColumn; }
+
+void ReportSheet::setColumnInWorkbook(int column, bool written)
+{
+    if (written)
+        model_->notInWorkbook.remove(column);
+    else
+        model_->notInWorkbook.insert(column);
+}
+
+bool ReportSheet::columnInWorkbook(int column) const { return !model_->notInWorkbook.contains(column); }
 
 void ReportSheet::setSheetRowHeight(int row, int twips)
 {
@@ -335,10 +381,11 @@ QString ReportSheet::saveWorkbook(const QString& path) const
         return QStringLiteral("The workbook could not be started.");
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
 
-    std::map<quint16, lxw_format*> formats;
+    // A style's format, and for a date cell the same with a date format.
+    std::map<std::pair<quint16, bool>, lxw_format*> formats;
     QVector<QByteArray> keep;  // texts handed to the writer live until the file is closed
-    auto formatOf = [&](quint16 index) -> lxw_format* {
-        auto it = formats.find(index);
+    auto formatOf = [&](quint16 index, bool date) -> lxw_format* {
+        auto it = formats.find({index, date});
         if (it != formats.end())
             return it->second;
         const SheetStyle& st = model_->styles[index];
@@ -359,22 +406,34 @@ QString ReportSheet::saveWorkbook(const QString& path) const
             format_set_align(f, LXW_ALIGN_RIGHT);
         else if (st.alignment & Qt::AlignHCenter)
             format_set_align(f, LXW_ALIGN_CENTER);
-        else if (st.alignment & Qt::AlignLeft)
-            format_set_align(f, LXW_ALIGN_LEFT);
+        else if ((st.alignment & Qt::AlignLeft) || date)
+            format_set_align(f, LXW_ALIGN_LEFT);  // the screen sets dates to the left as texts
         format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
-        if (!st.numberFormat.isEmpty()) {
-            keep.push_back(st.numberFormat.toUtf8());
+        const QString numberFormat = date ? dateFormatOf(st) : st.numberFormat;
+        if (!numberFormat.isEmpty()) {
+            keep.push_back(numberFormat.toUtf8());
             format_set_num_format(f, keep.back().constData());
         }
-        formats[index] = f;
+        formats[{index, date}] = f;
         return f;
     };
 
+    // The workbook's column of each sheet column (from 0); -1 for one left out.
+    int columns = model_->lastColumn;
+    for (const auto& row : model_->rows)
+        columns = std::max(columns, static_cast<int>(row.size()));
+    QVector<int> target(columns + 1, -1);
+    for (int c = 1, out = 0; c <= columns; ++c)
+        if (columnInWorkbook(c))
+            target[c] = out++;
+
     for (int c = 1; c <= model_->lastColumn; ++c) {
+        if (target[c] < 0)
+            continue;
         const int units = sheetColumnWidth(c);
         lxw_row_col_options hidden{};
         hidden.hidden = units <= 0 ? LXW_TRUE : LXW_FALSE;
-        worksheet_set_column_opt(sheet, static_cast<lxw_col_t>(c - 1), static_cast<lxw_col_t>(c - 1),
+        worksheet_set_column_opt(sheet, static_cast<lxw_col_t>(target[c]), static_cast<lxw_col_t>(target[c]),
                                  units <= 0 ? LXW_DEF_COL_WIDTH : units / 256.0, nullptr, &hidden);
     }
     QByteArray utf8;  // the writer copies each text, so one buffer serves them all
@@ -390,10 +449,19 @@ QString ReportSheet::saveWorkbook(const QString& path) const
         const auto& row = model_->rows[r];
         for (int c = 0; c < row.size(); ++c) {
             const Cell& cell = row[c];
-            lxw_format* format = cell.style ? formatOf(cell.style) : nullptr;
             const auto rr = static_cast<lxw_row_t>(r);
-            const auto cc = static_cast<lxw_col_t>(c);
+            const int to = target[c + 1];
+            if (to < 0)
+                continue;  // left out
+            const auto cc = static_cast<lxw_col_t>(to);
             const int type = cell.value.metaType().id();
+            if (type == QMetaType::QDate) {
+                const QDate d = cell.value.toDate();
+                lxw_datetime when{d.year(), d.month(), d.day(), 0, 0, 0.0};
+                worksheet_write_datetime(sheet, rr, cc, &when, formatOf(cell.style, true));
+                continue;
+            }
+            lxw_format* format = cell.style ? formatOf(cell.style, false) : nullptr;
             if (type == QMetaType::Double) {
                 worksheet_write_number(sheet, rr, cc, cell.value.toDouble(), format);
                 continue;

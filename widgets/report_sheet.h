@@ -1,10 +1,12 @@
 #pragma once
-// The spreadsheet-like grid of the list and report screens. Cells hold text
-// or numbers with a style (font, size, bold, colour, borders, fill, alignment,
-// number format); columns have widths in sheet units (1/256 of a character;
-// 0 hides the column). The same object draws the screen and writes the
-// workbook, so the file shows what the screen shows.
+// The spreadsheet-like grid of the list and report screens. Cells hold text,
+// numbers or dates with a style (font, size, bold, colour, borders, fill,
+// alignment, number format); columns have widths in sheet units (1/256 of a
+// character; 0 hides the column). The same object draws the screen and writes
+// the workbook, so the file shows what the screen shows: numbers and dates go
+// into it as numbers and dates with their formats, texts as texts.
 #include <QColor>
+#include <QDate>
 #include <QString>
 #include <QTableView>
 #include <QVariant>
@@ -18,7 +20,7 @@ struct SheetStyle {
     bool borders = false;      // thin border on every side
     QColor fill;               // invalid: no fill
     Qt::Alignment alignment;   // empty: text left, numbers right
-    QString numberFormat;      // "0.00", "" = general
+    QString numberFormat;      // "0.00", "" = general; dates "dd-mmm-yyyy" (the default) or "mmm-yyyy"
 
     bool operator==(const SheetStyle& other) const = default;
 };
@@ -47,15 +49,21 @@ public:
     // Rows and columns count from 1.
     void setText(int row, int column, const QString& text);
     void setNumber(int row, int column, double value);
+    // Shown and written with the style's date format ("dd-mmm-yyyy" when it has none).
+    void setDate(int row, int column, const QDate& date);
     void setStyle(int row, int column, const SheetStyle& style);
     void setRowStyle(int row, int firstColumn, int lastColumn, const SheetStyle& style);
     QString text(int row, int column) const;       // numbers as shown
-    QVariant value(int row, int column) const;     // QString, double or invalid
+    QVariant value(int row, int column) const;     // QString, double, QDate or invalid
     SheetStyle style(int row, int column) const;
 
     void setSheetColumnWidth(int column, int units);
     int sheetColumnWidth(int column) const;
     void setLastColumn(int column);
+    // A column of the screen's own (the statements' row markers) stays out of
+    // the workbook; the columns right of it move left there.
+    void setColumnInWorkbook(int column, bool written);
+    bool columnInWorkbook(int column) const;
     int lastColumn() const;
     int usedRows() const;                           // the last row holding anything
 

@@ -5,8 +5,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDir>
-#include <QFileInfo>
 
 namespace {
 
@@ -21,28 +19,21 @@ bool busy()
 BusyPointer::BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 BusyPointer::~BusyPointer() { QApplication::restoreOverrideCursor(); }
 
-namespace {
-
-// Dialog, overwrite question and writing; false when nothing was written.
-void saveThroughDialog(const ReportSheet& sheet, const QString& folder, const QString& defaultName)
+void exportSheetPlain(const ReportSheet& sheet, const ExportKind& kind, const QString& defaultName)
 {
-    const QString path = platform().chooseSaveFileName(QStringLiteral("Save As"), folder, defaultName,
-                                                       QString::fromLatin1(kExcelFilter));
+    const QString path = chooseExportFile(kind, defaultName);
     if (path.isEmpty())
         return;  // cancelled
-    if (QFileInfo::exists(path)
-        && !askYesNo(QStringLiteral("Are you sure you want to overwrite"), programTitle(), MessageIcon::Information))
-        return;
     const QString error = sheet.saveWorkbook(path);
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         showInfo(error);
+        return;
+    }
+    exportWritten(kind, path);
 }
 
-}  // namespace
-
-QString exportFolder() { return QDir(platform().applicationFolder()).filePath(QStringLiteral("Excel Files")); }
-
-void exportSheetGuarded(const ReportSheet& sheet, bool dataPresent, const QString& defaultName)
+void exportSheetGuarded(const ReportSheet& sheet, bool dataPresent, const ExportKind& kind,
+                        const QString& defaultName)
 {
     if (busy())
         return;
@@ -51,15 +42,5 @@ void exportSheetGuarded(const ReportSheet& sheet, bool dataPresent, const QStrin
         return;
     }
     BusyPointer pointer;
-    const QString folder = exportFolder();
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) {
-        showInfo(QStringLiteral("The folder %1 could not be created.").arg(QDir::toNativeSeparators(folder)));
-        return;
-    }
-    saveThroughDialog(sheet, folder, defaultName);
-}
-
-void exportSheetPlain(const ReportSheet& sheet, const QString& folder, const QString& defaultName)
-{
-    saveThroughDialog(sheet, folder, defaultName);
+    exportSheetPlain(sheet, kind, defaultName);
 }

@@ -19,6 +19,9 @@
 #include <map>
 #include <ostream>
 
+// Texts in failures as texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace spool {
 void PrintTo(const Run& run, std::ostream* os)
 {
@@ -333,6 +336,117 @@ TEST_F(SpoolerToPdf, ReferenceFileTextAtItsPlaces)
     }
 }
 
+// The text of a PDF, page by page, as pdftotext reads it: each line with its
+// runs of blanks taken as one, blank lines left out.
+QList<QStringList> pdfText(const QString& pdf)
+{
+    const Result text = runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
+    QList<QStringList> pages;
+    for (const QString& page : text.out.split(u'\f')) {
+        QStringList lines;
+        for (const QString& line : page.split(u'\n'))
+            if (!line.simplified().isEmpty())
+                lines << line.simplified();
+        pages << lines;
+    }
+    while (!pages.isEmpty() && pages.last().isEmpty())
+        pages.removeLast();  // after the last page's form feed
+    return pages;
+}
+
+// The same of a print file: the printed text of its lines, without the printer controls.
+QList<QStringList> printedText(const QString& printFile)
+{
+    QFile file(printFile);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << printFile.toStdString();
+    QList<QStringList> pages;
+    Attributes state;
+    for (const QStringList& page : spool::splitPages(file.readAll())) {
+        QStringList lines;
+        for (const QString& line : page) {
+            const spool::ParsedLine parsed = spool::parseLine(line, state);
+            state = parsed.carried;
+            QString text;
+            for (const Run& r : parsed.runs)
+                text += r.text;
+            if (!text.simplified().isEmpty())
+                lines << text.simplified();
+        }
+        pages << lines;
+    }
+    return pages;
+}
+
+// The faces the PDF embeds, from pdffonts: name, type and whether it maps its glyphs to characters.
+QStringList embeddedFonts(const QString& pdf)
+{
+    const Result fonts = runProgram(QStringLiteral("pdffonts"), {pdf});
+    QStringList found;
+    for (const QString& line : fonts.out.split(u'\n').mid(2)) {
+        const QStringList fields = line.simplified().split(u' ');
+        // name, type (one or two words), encoding, emb, sub, uni, object, generation
+        if (fields.size() >= 8)
+            found << fields[0] + u' ' + fields.mid(1, fields.size() - 7).join(u' ') + u' ' + fields[fields.size() - 3];
+    }
+    return found;
+}
+
+// Statements of both layouts come back from the PDF as text, line by line:
+// the print is set in a TrueType face whose glyphs map to their characters.
+TEST_F(SpoolerToPdf, StatementsReadBackAsTheirText)
+{
+    for (const char* name : {"print_bank_55.prn", "print_bank_56.prn", "print_salary_3.prn"}) {
+        SCOPED_TRACE(name);
+        const QString printFile = QStringLiteral(CORVINA_SOURCE_DIR "/tests/data/") + QString::fromLatin1(name);
+        QFile::remove(pdf());
+        const Result r = spooler({QStringLiteral("--pdf"), pdf(), printFile});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QList<QStringList> expected = printedText(printFile);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(pdfText(pdf()), expected);
+        for (const QString& font : embeddedFonts(pdf()))
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^(DejaVuSansMono|LiberationMono)\\S* CID TrueType yes$"))
+                            .match(font)
+                            .hasMatch())
+                << font.toStdString();
+        EXPECT_FALSE(embeddedFonts(pdf()).isEmpty());
+    }
+}
+
+// The face comes from its file, not from the system's font settings: with
+// settings that offer only Type 1 fonts (or none at all) the PDF still holds
+// searchable text in the TrueType face.
+TEST_F(SpoolerToPdf, TheTrueTypeFaceWhateverTheFontSettings)
+{
+    struct Case {
+        const char* name;
+        const char* folders;
+    };
+    const Case cases[] = {{"Type 1 fonts only", "<dir>/usr/share/fonts/X11/Type1</dir><dir>/usr/share/fonts/type1</dir>"},
+                          {"no fonts", ""}};
+    const QString printFile = QStringLiteral(CORVINA_SOURCE_DIR "/tests/data/print_salary_3.prn");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString config = dir.path() + QStringLiteral("/fonts.conf");
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>")
+                   + c.folders + "<cachedir>" + QFile::encodeName(dir.path()) + "/fc-cache</cachedir></fontconfig>\n");
+        file.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FONTCONFIG_FILE"), config);
+        QFile::remove(pdf());
+        const Result r = spooler({QStringLiteral("--pdf"), pdf(), printFile}, env);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(pdfText(pdf()), printedText(printFile));
+        const QStringList fonts = embeddedFonts(pdf());
+        ASSERT_EQ(fonts.size(), 2) << fonts.join(QStringLiteral(", ")).toStdString();  // regular and bold
+        for (const QString& font : fonts)
+            EXPECT_TRUE(font.contains(QStringLiteral(" CID TrueType yes"))) << font.toStdString();
+    }
+}
+
 TEST_F(SpoolerToPdf, PathWithTrailingBlanksIsFound)
 {
     const Result r = spooler({QStringLiteral("--pdf"), pdf(), kReference + QStringLiteral("  ")});
@@ -406,7 +520,8 @@ TEST_F(SpoolerToPdf, EightyEightCondensedPagesQuickly)
 
 // ---- a real print through CUPS ------------------------------------------
 
-// The set-up is scripts/pdf-printer: a cups-pdf queue as the default printer.
+// The set-up is scripts/pdf-printer: a cups-pdf queue as the default printer,
+// whose PDF must keep the print's text as the spooler's own PDF does.
 TEST(SpoolerThroughCups, PrintsOnTheDefaultPrinter)
 {
     const QString script = QStringLiteral(CORVINA_SOURCE_DIR "/scripts/pdf-printer");
@@ -451,6 +566,8 @@ TEST(SpoolerThroughCups, PrintsOnTheDefaultPrinter)
     ASSERT_FALSE(found.isEmpty()) << "no PDF for job " << stem.toStdString() << " in "
                                   << folder.toStdString() << " after 30 s";
     EXPECT_EQ(pages, 2) << found.toStdString();
+    // The printer's PDF holds the text too: every line reads back.
+    EXPECT_EQ(pdfText(found), printedText(file));
     QFile::remove(found);
 }
 
