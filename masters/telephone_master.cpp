@@ -43,6 +43,14 @@ QComboBox* yesNo(QWidget* parent, const char* name)
 }
 }  // namespace
 
+namespace {
+[[maybe_unused]] const ScreenKeyTable& kKeys = screens::registerKeys(
+    {QStringLiteral("frmTelNoMaster"), QStringLiteral("Telephone Number Master"),
+     screens::entryKeys({screens::pickKey(QStringLiteral("TxProviderCode"), QStringLiteral("Pick a provider")),
+                         screens::pickKey(QStringLiteral("TxServiceTypeCode"), QStringLiteral("Pick a service type")),
+                         screens::pickKey(QStringLiteral("TxSubCode"), QStringLiteral("Pick a subscriber"))})});
+}  // namespace
+
 frmTelNoMaster::frmTelNoMaster()
 {
     setWindowTitle(QStringLiteral("Telephone Number Master"));
@@ -369,13 +377,11 @@ void frmTelNoMaster::newOrSave()
         TxSubCode->setFocus();
         return;
     }
-    if (mode_ == EntryMode::Editing) {
-        if (UpdateRecord())
-            setMode(EntryMode::Viewing);
+    const bool saved = mode_ == EntryMode::Editing ? UpdateRecord() : InsertRecord();
+    if (!saved)
         return;
-    }
-    if (InsertRecord())
-        setMode(EntryMode::Viewing);
+    setMode(EntryMode::Viewing);
+    announce(QStringLiteral("Telephone number ") + TxTelNo->text().trimmed() + QStringLiteral(" saved"));
 }
 
 // A subscriber code must be an employee's; an empty one leaves the number

@@ -88,6 +88,7 @@ TEST_F(TelephoneMasterTest, OpensEmptyWithTheFirstIssueDate)
 
 TEST_F(TelephoneMasterTest, IssueANumberWithPickListsAndAmounts)
 {
+    fx::Announcements news;
     frmTelNoMaster* s = startNew();
     EXPECT_EQ(s->TxCode->text(), QStringLiteral("TLTVM000007"));
     EXPECT_EQ(s->CmNew->text(), QStringLiteral("Save - F5"));
@@ -131,6 +132,7 @@ TEST_F(TelephoneMasterTest, IssueANumberWithPickListsAndAmounts)
               QStringLiteral("TLTVM000008"));
     EXPECT_EQ(s->CmNew->text(), QStringLiteral("New - F2"));
     EXPECT_FALSE(s->TxTelNo->isEnabled());
+    EXPECT_EQ(news.texts, QStringList{QStringLiteral("Telephone number 9447000001 saved")});
 }
 
 TEST_F(TelephoneMasterTest, CancelledProvidersAreNotOffered)
@@ -310,6 +312,7 @@ TEST_F(TelephoneMasterTest, AnUpdateThatChangesNoRowStaysInEntry)
 {
     fx::addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("9447000001")});
     session().openRecordKey = QStringLiteral("TL01");
+    fx::Announcements news;
     frmTelNoMaster* s = open();
     QTest::keyClick(s, Qt::Key_F3);
     ASSERT_EQ(s->mode(), EntryMode::Editing);
@@ -321,6 +324,8 @@ TEST_F(TelephoneMasterTest, AnUpdateThatChangesNoRowStaysInEntry)
     EXPECT_EQ(s->mode(), EntryMode::Editing);
     EXPECT_EQ(s->CmNew->text(), QStringLiteral("Save - F5"));
     EXPECT_EQ(column(QStringLiteral("tel_remarks"), QStringLiteral("TL01")), QString());
+    // Nothing saved, nothing said in the status bar.
+    EXPECT_TRUE(news.texts.isEmpty());
 }
 
 TEST_F(TelephoneMasterTest, ANumberThatCannotBeLoadedEmptiesTheFields)
