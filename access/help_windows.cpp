@@ -43,7 +43,9 @@ void addTable(QTreeWidget* tree, const ScreenKeyTable& table)
             continue;
         if (!heading)
             heading = addHeading(tree, table.title);
-        new QTreeWidgetItem(heading, {key.keyText(), key.more.isEmpty() ? key.what : key.more});
+        const QString what = key.more.isEmpty() ? key.what : key.more;
+        auto* line = new QTreeWidgetItem(heading, {key.keyText(), what});
+        line->setToolTip(frmKeyboard::WhatColumn, what);
     }
 }
 
@@ -64,8 +66,9 @@ void addMainWindowKeys(QTreeWidget* tree)
             if (!heading)
                 heading = addHeading(tree, QStringLiteral("Main window"));
             QStringList keys;
+            // Shift+Tab arrives as Backtab; the keyboard says Tab.
             for (const QKeySequence& key : item->shortcuts())
-                keys << key.toString(QKeySequence::PortableText);
+                keys << key.toString(QKeySequence::PortableText).replace(QStringLiteral("Backtab"), QStringLiteral("Tab"));
             new QTreeWidgetItem(heading, {keys.join(QStringLiteral(", ")),
                                           plainCaption(top->text()) + QStringLiteral(" > ") + plainCaption(item->text())});
         }
@@ -92,7 +95,10 @@ frmKeyboard::frmKeyboard()
     TvKeys->expandAll();
     TvKeys->header()->setSectionResizeMode(KeyColumn, QHeaderView::ResizeToContents);
     TvKeys->header()->setStretchLastSection(true);
-    TvKeys->setMinimumSize(560, 420);
+    TvKeys->setMinimumSize(560, 360);
+    // It opens as large as its lines ask, as far as the main window's area allows.
+    TvKeys->resizeColumnToContents(WhatColumn);
+    TvKeys->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(TvKeys, 1);

@@ -459,7 +459,7 @@ const ScreenKeyTable& commonKeys()
     static const ScreenKeyTable common{
         QString(), QStringLiteral("Every screen"),
         {
-            {Qt::Key_Return, {}, QStringLiteral("Next field"), {}, false,
+            {Qt::Key_Enter, {}, QStringLiteral("Next field"), {}, false,
              QStringLiteral("Moves to the next field as the screen lays down; on a button, presses it")},
             {Qt::Key_Escape, {}, QStringLiteral("Cancel"), {}, false,
              QStringLiteral("Cancels the entry being made (asking first about what was typed); else closes the screen")},

@@ -438,7 +438,7 @@ TEST_F(WindowsTest, KeyboardWindowListsEveryScreensKeysFromTheirTables)
     const QStringList mainKeys = keyboard->keysUnder(QStringLiteral("Main window"));
     for (const char* line : {"Ctrl+N\tTools > Change Unit", "Ctrl+Y\tTools > Change Financial Year",
                              "Ctrl+F6, Ctrl+Tab\tWindow > Next Window",
-                             "Ctrl+Shift+F6, Ctrl+Shift+Backtab\tWindow > Previous Window"})
+                             "Ctrl+Shift+F6, Ctrl+Shift+Tab\tWindow > Previous Window"})
         EXPECT_TRUE(mainKeys.contains(QString::fromLatin1(line))) << line;
     EXPECT_TRUE(keyboard->keysUnder(QStringLiteral("Every screen")).contains(QStringLiteral(
         "Esc\tCancels the entry being made (asking first about what was typed); else closes the screen")));
