@@ -71,6 +71,11 @@ frmMain::frmMain()
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
     mdiArea->setBackground(QColor(0x5a, 0x6e, 0x82));
+    // Windows that do not fit (tiled, or moved aside) are scrolled to: without
+    // scroll bars the area would make the main window grow past the display
+    // to hold them.
+    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea);
     screens::setMainArea(mdiArea);
 

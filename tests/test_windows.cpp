@@ -35,6 +35,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <cmath>
 #include <functional>
 
 // A screen of the tests' own, with a key table that leaves out one of the
@@ -202,21 +203,59 @@ TEST_F(WindowsTest, WindowMenuListsTheOpenScreensAndActivatesTheOneChosen)
     EXPECT_TRUE(listed().isEmpty());
 }
 
-TEST_F(WindowsTest, TileAndCascadeArrangeTheWindowsInsideTheArea)
+struct TileCase {
+    const char* name;
+    std::vector<QAction* frmMain::*> open;
+    bool tilesInside;  // every window's smallest size fits a tile
+};
+
+TEST_F(WindowsTest, TileAndCascadeArrangeTheWindowsAndLeaveTheMainWindowsSize)
+{
+    const TileCase cases[] = {
+        {"two screens side by side", {&frmMain::mnuServiceProvider, &frmMain::mnuChangePwd}, true},
+        {"screens larger than a tile",
+         {&frmMain::mnuTelephoneNos, &frmMain::mnuServiceProvider, &frmMain::mnuKeyboard, &frmMain::mnuCUGNumbers}, false},
+    };
+    for (const TileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (QAction* frmMain::*item : c.open)
+            (main->*item)->trigger();
+        const QList<QMdiSubWindow*> frames = main->mdiArea->subWindowList();
+        ASSERT_EQ(frames.size(), static_cast<qsizetype>(c.open.size()));
+        const QSize before = main->size();
+        // The tiles of a square grid, and whether each window's smallest size fits one.
+        const int columns = static_cast<int>(std::ceil(std::sqrt(double(frames.size()))));
+        const int rows = static_cast<int>((frames.size() + columns - 1) / columns);
+        const QSize tile(inner().width() / columns, inner().height() / rows);
+        bool fits = true;
+        for (QMdiSubWindow* frame : frames)
+            fits = fits && tile.expandedTo(frame->minimumSizeHint()) == tile;
+        ASSERT_EQ(fits, c.tilesInside);
+
+        main->mnuTile->trigger();
+        QCoreApplication::processEvents();
+        // The area scrolls to the windows that do not fit; the main window
+        // never grows past the display for them.
+        EXPECT_EQ(main->size(), before);
+        bool allInside = true;
+        for (int i = 0; i < frames.size(); ++i) {
+            allInside = allInside && inner().contains(frames[i]->geometry());
+            for (int j = i + 1; j < frames.size(); ++j)
+                EXPECT_FALSE(frames[i]->geometry().intersects(frames[j]->geometry())) << i << " " << j;
+        }
+        EXPECT_EQ(allInside, c.tilesInside);
+        screens::closeAllAsking();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(WindowsTest, CascadeStepsTheWindowsInsideTheArea)
 {
     main->mnuServiceProvider->trigger();
     main->mnuPhoneType->trigger();
     main->mnuChangePwd->trigger();
     const QList<QMdiSubWindow*> frames = main->mdiArea->subWindowList();
     ASSERT_EQ(frames.size(), 3);
-
-    main->mnuTile->trigger();
-    QCoreApplication::processEvents();
-    for (int i = 0; i < frames.size(); ++i) {
-        EXPECT_TRUE(inner().contains(frames[i]->geometry())) << i;
-        for (int j = i + 1; j < frames.size(); ++j)
-            EXPECT_FALSE(frames[i]->geometry().intersects(frames[j]->geometry())) << i << " " << j;
-    }
 
     main->mnuCascade->trigger();
     QCoreApplication::processEvents();
@@ -464,3 +503,4 @@ TEST_F(WindowsTest, AboutShowsTheVersionTheServerAndTheSettingsFile)
 }
 
 #include "test_windows.moc"
+
