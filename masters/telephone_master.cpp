@@ -46,7 +46,9 @@ QComboBox* yesNo(QWidget* parent, const char* name)
 namespace {
 [[maybe_unused]] const ScreenKeyTable& kKeys = screens::registerKeys(
     {QStringLiteral("frmTelNoMaster"), QStringLiteral("Telephone Number Master"),
-     screens::entryKeys({screens::pickKey(QStringLiteral("TxProviderCode"), QStringLiteral("Pick a provider")),
+     screens::entryKeys({{Qt::Key_F6, {}, QStringLiteral("Disconnect"), QStringLiteral("CmDisconnect"), false,
+                          QStringLiteral("Disconnects the number shown (asks first)")},
+                         screens::pickKey(QStringLiteral("TxProviderCode"), QStringLiteral("Pick a provider")),
                          screens::pickKey(QStringLiteral("TxServiceTypeCode"), QStringLiteral("Pick a service type")),
                          screens::pickKey(QStringLiteral("TxSubCode"), QStringLiteral("Pick a subscriber"))})});
 }  // namespace
@@ -173,6 +175,8 @@ frmTelNoMaster::frmTelNoMaster()
         {Qt::Key_F3, [this] { edit(); }},
         {Qt::Key_F8, [this] { cancel(); }},
         {Qt::Key_F9, [this] { closeScreen(); }},
+        // As its button says.
+        {Qt::Key_F6, [this] { disconnectNumber(); }},
     });
     setEnterOrder({
         {TxTelNo, TxProviderCode},
