@@ -98,10 +98,10 @@ QString Screen::keyTip(const QWidget* control) const
         if (!shown.empty())
             named = shown;
     }
-    QStringList parts;
+    QStringList tips;
     for (const ScreenKey* k : named)
-        parts << k->what + QStringLiteral(" (") + k->keyText() + QLatin1Char(')');
-    return parts.join(QStringLiteral(" / "));
+        tips << k->what + QStringLiteral(" (") + k->keyText() + QLatin1Char(')');
+    return tips.join(QStringLiteral(" / "));
 }
 
 void Screen::applyKeyTips()
