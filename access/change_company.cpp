@@ -16,9 +16,10 @@
 frmChangeCompany::frmChangeCompany()
 {
     setWindowTitle(QStringLiteral("Change Company"));
+    switching_ = screens::find<frmMain>() != nullptr;
     GrCompany = new QTableWidget(this);
     GrCompany->setObjectName(QStringLiteral("GrCompany"));
-    CmSwitch = makeButton(this, "CmSwitch", QStringLiteral("Login"));
+    CmSwitch = makeButton(this, "CmSwitch", switching_ ? QStringLiteral("Switch") : QStringLiteral("Login"));
     CmClose = makeButton(this, "CmClose", QStringLiteral("Close"));
     layOutChoiceScreen(this, GrCompany, {CmSwitch, CmClose});
 
@@ -40,13 +41,16 @@ frmChangeCompany::frmChangeCompany()
 
     connect(CmSwitch, &QPushButton::clicked, this, guardedSlot([this] { logOn(); }));
     connect(GrCompany, &QTableWidget::cellDoubleClicked, this, guardedSlot([this] { logOn(); }));
-    connect(CmClose, &QPushButton::clicked, this, [] { endProgram(); });
+    if (switching_)
+        connect(CmClose, &QPushButton::clicked, this, &frmChangeCompany::closeScreen);
+    else
+        connect(CmClose, &QPushButton::clicked, this, [] { endProgram(); });
 }
 
 bool frmChangeCompany::previewKey(QKeyEvent* event, QWidget* target)
 {
     if (event->key() == Qt::Key_Escape) {
-        close();
+        closeScreen();
         return true;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (target == GrCompany || GrCompany->isAncestorOf(target))) {
@@ -59,7 +63,7 @@ bool frmChangeCompany::previewKey(QKeyEvent* event, QWidget* target)
 void frmChangeCompany::closeEvent(QCloseEvent* event)
 {
     // Closing the company choice without logging on leaves no window: the program ends.
-    if (!loggedOn_)
+    if (!loggedOn_ && !switching_)
         platform().requestEnd();
     Screen::closeEvent(event);
 }
@@ -72,24 +76,28 @@ void frmChangeCompany::logOn()
         return;
     const QString name = cellText(GrCompany, row, NameCell);
     if (!askOkCancel(QStringLiteral("Do you want to Log On To ") + kCrLf + name, programTitle(), MessageIcon::Information)) {
-        endProgram();
+        // From the main window Cancel keeps the company of the session.
+        if (!switching_)
+            endProgram();
         return;
     }
 
     auto& s = session();
-    s.compCode = code;
-    s.compName = name;
     {
         Recordset rs = db().query(QStringLiteral("Select * from corvina.compaccess where user_id=? and comp_code=?"),
-                                  {s.userId, s.compCode});
+                                  {s.userId, code});
         if (!rs.eof()) {
-            // The user is told which company is barred, then the program ends.
-            showWarning(QStringLiteral("You are not allowed to work in ") + s.compName
+            // The user is told which company is barred, then the program ends
+            // (from the main window, the session's company stays).
+            showWarning(QStringLiteral("You are not allowed to work in ") + name
                         + QStringLiteral(". Please contact the system administrator.   "));
-            endProgram();
+            if (!switching_)
+                endProgram();
             return;
         }
     }
+    s.compCode = code;
+    s.compName = name;
 
     frmMain* main = screens::get<frmMain>();
     if (s.userType)
@@ -102,6 +110,9 @@ void frmChangeCompany::logOn()
     main->setStatusText(frmMain::sessionStatusText());
 
     loggedOn_ = true;
-    main->showMaximized();
-    close();
+    if (switching_)
+        announce(QStringLiteral("Company ") + name + QStringLiteral(" chosen"));
+    else
+        main->showMaximized();
+    closeScreen();
 }

@@ -4,7 +4,9 @@
 class QPushButton;
 class QTableWidget;
 
-// Chosen right after login: the company to work in; then the main window opens.
+// Chosen right after login: the company to work in; then the main window
+// opens. Opened from the main window (its toolbar), it changes the company of
+// the session; leaving it then changes nothing and ends nothing.
 class frmChangeCompany : public Screen {
     Q_OBJECT
 public:
@@ -22,4 +24,5 @@ protected:
 
 private:
     bool loggedOn_ = false;
+    bool switching_ = false;  // opened from the main window
 };

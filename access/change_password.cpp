@@ -18,6 +18,14 @@
 #include <QPushButton>
 
 
+namespace {
+[[maybe_unused]] const ScreenKeyTable& kKeys = screens::registerKeys({QStringLiteral("frmChangePassword"), QStringLiteral("Change Password"),
+                                                     {
+                                                         {Qt::Key_F5, {}, QStringLiteral("Accept"), QStringLiteral("CmAccept")},
+                                                         {Qt::Key_F9, {}, QStringLiteral("Close"), QStringLiteral("CmClose")},
+                                                     }});
+}  // namespace
+
 frmChangePassword::frmChangePassword()
 {
     setWindowTitle(QStringLiteral("Change Password"));

@@ -7,7 +7,9 @@
 #include "access/user_details.h"
 #include "bills/bill_entry.h"
 #include "bills/bill_list.h"
+#include "access/change_company.h"
 #include "access/financial_year.h"
+#include "access/help_windows.h"
 #include "access/unit_switch.h"
 #include "bills/missing_bills.h"
 #include "masters/service_masters.h"
@@ -25,6 +27,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
@@ -42,21 +46,21 @@ QString frmMain::financialYearText()
 
 namespace {
 
-// Toolbar texts; buttons without an action in this program are shown disabled.
+// Toolbar texts and pictures; what each does (or that it does nothing here)
+// is in the table of wireActions().
 struct ToolButtonInfo {
     const char* text;
     QStyle::StandardPixmap picture;
-    bool acts;
 };
 const ToolButtonInfo kToolButtons[16] = {
-    {"Receipts", QStyle::SP_FileDialogNewFolder, false},  {"Payments", QStyle::SP_FileDialogStart, false},
-    {"Journal", QStyle::SP_FileDialogDetailedView, false}, {"Ledger", QStyle::SP_FileDialogContentsView, false},
-    {"Day Book", QStyle::SP_FileDialogListView, false},   {"Cash Book", QStyle::SP_DriveHDIcon, false},
-    {"Bank Book", QStyle::SP_DriveNetIcon, false},        {"Trial Balance", QStyle::SP_FileDialogInfoView, false},
-    {"Vouchers", QStyle::SP_FileIcon, false},             {"Telephone", QStyle::SP_ComputerIcon, true},
-    {"Stores", QStyle::SP_DirIcon, false},                {"Change Financial Year", QStyle::SP_BrowserReload, true},
-    {"Change Company", QStyle::SP_DirHomeIcon, true},     {"Change Unit", QStyle::SP_ArrowRight, true},
-    {"Calculator", QStyle::SP_DesktopIcon, false},        {"Exit", QStyle::SP_DialogCloseButton, true},
+    {"Receipts", QStyle::SP_FileDialogNewFolder},  {"Payments", QStyle::SP_FileDialogStart},
+    {"Journal", QStyle::SP_FileDialogDetailedView}, {"Ledger", QStyle::SP_FileDialogContentsView},
+    {"Day Book", QStyle::SP_FileDialogListView},   {"Cash Book", QStyle::SP_DriveHDIcon},
+    {"Bank Book", QStyle::SP_DriveNetIcon},        {"Trial Balance", QStyle::SP_FileDialogInfoView},
+    {"Vouchers", QStyle::SP_FileIcon},             {"Telephone", QStyle::SP_ComputerIcon},
+    {"Stores", QStyle::SP_DirIcon},                {"Change Financial Year", QStyle::SP_BrowserReload},
+    {"Change Company", QStyle::SP_DirHomeIcon},     {"Change Unit", QStyle::SP_ArrowRight},
+    {"Calculator", QStyle::SP_DesktopIcon},        {"Exit", QStyle::SP_DialogCloseButton},
 };
 }  // namespace
 
@@ -67,6 +71,11 @@ frmMain::frmMain()
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
     mdiArea->setBackground(QColor(0x5a, 0x6e, 0x82));
+    // Windows that do not fit (tiled, or moved aside) are scrolled to: without
+    // scroll bars the area would make the main window grow past the display
+    // to hold them.
+    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea);
     screens::setMainArea(mdiArea);
 
@@ -110,7 +119,23 @@ frmMain::frmMain()
     mnuUserGroup = item(mnuAdministration, "mnuUserGroup", QStringLiteral("User Groups"));
     mnuCreateUser = item(mnuAdministration, "mnuCreateUser", QStringLiteral("Create User"));
 
+    mnuWindow = menu("mnuWindow", QStringLiteral("&Window"));
+    mnuCascade = item(mnuWindow, "mnuCascade", QStringLiteral("&Cascade"));
+    mnuTile = item(mnuWindow, "mnuTile", QStringLiteral("&Tile"));
+    mnuCloseAll = item(mnuWindow, "mnuCloseAll", QStringLiteral("Close &All"));
+    mnuWindow->addSeparator();
+    mnuNextWindow = item(mnuWindow, "mnuNextWindow", QStringLiteral("&Next Window"));
+    mnuNextWindow->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::Key_Tab)});
+    mnuPreviousWindow = item(mnuWindow, "mnuPreviousWindow", QStringLiteral("&Previous Window"));
+    mnuPreviousWindow->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6),
+                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)});
+    windowListStart_ = mnuWindow->addSeparator();
+    windowListStart_->setObjectName(QStringLiteral("mnuWindowList"));
+    connect(mnuWindow, &QMenu::aboutToShow, this, &frmMain::fillWindowList);
+
     mnuHelp = menu("mnuHelp", QStringLiteral("&Help"));
+    mnuKeyboard = item(mnuHelp, "mnuKeyboard", QStringLiteral("&Keyboard"));
+    mnuAbout = item(mnuHelp, "mnuAbout", QStringLiteral("&About Corvina"));
     mnuExit = menuBar()->addAction(QStringLiteral("E&xit"));
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
 
@@ -123,11 +148,6 @@ frmMain::frmMain()
         const auto& info = kToolButtons[number - 1];
         QAction* button = tblMain->addAction(style()->standardIcon(info.picture), QString::fromLatin1(info.text));
         button->setObjectName(QStringLiteral("tblMainButton%1").arg(number));
-        const bool acts = info.acts;
-        button->setEnabled(acts);
-        // Buttons without an action here show only their picture, to keep the bar short.
-        if (auto* tool = qobject_cast<QToolButton*>(tblMain->widgetForAction(button)); tool && !acts)
-            tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
         toolButtons_.push_back(button);
     }
     wireActions();
@@ -178,15 +198,57 @@ void frmMain::toolButtonClicked(int number)
         button->trigger();
 }
 
-// Every menu item and toolbar button with what it does: one row each. Each
-// runs in the action guard.
+QString frmMain::notInThisProgram(const QString& caption)
+{
+    return QString(caption).remove(QLatin1Char('&')) + QStringLiteral(" is not part of this program");
+}
+
+void frmMain::fillWindowList()
+{
+    for (QAction* old : windowListItems()) {
+        mnuWindow->removeAction(old);
+        old->deleteLater();
+    }
+    const QMdiSubWindow* current = mdiArea->currentSubWindow();
+    int number = 0;
+    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
+        QWidget* screen = sub->widget();
+        if (!screen)
+            continue;
+        ++number;
+        const QString title = screen->windowTitle().trimmed();
+        QAction* entry = mnuWindow->addAction(number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(title) : title);
+        entry->setObjectName(QStringLiteral("mnuWindowScreen"));
+        entry->setCheckable(true);
+        entry->setChecked(sub == current);
+        QPointer<QWidget> target = screen;
+        connect(entry, &QAction::triggered, this, guardedSlot([target] {
+                    if (target)
+                        screens::present(target);
+                }));
+    }
+    windowListStart_->setVisible(number > 0);
+}
+
+QList<QAction*> frmMain::windowListItems() const
+{
+    QList<QAction*> items;
+    for (QAction* a : mnuWindow->actions())
+        if (a->objectName() == QLatin1String("mnuWindowScreen"))
+            items << a;
+    return items;
+}
+
+// Every menu item and toolbar button with what it does: one row each, a menu
+// item and the toolbar button that does the same in the same row. Each runs
+// in the action guard. A row without anything to run is a command of the
+// suite that this program has not: shown disabled, and its tip says so.
 void frmMain::wireActions()
 {
     auto switchUnit = [this] {
         if (openWindowsCheck())
             screens::show<frmSwitch>();
     };
-    auto checkOpenWindows = [this] { openWindowsCheck(); };
     // Every screen is closed first, each asking about its unsaved work; one
     // that stays open keeps the program running.
     auto exitAsking = [] {
@@ -197,31 +259,66 @@ void frmMain::wireActions()
         if (askYesNo(QStringLiteral("Are you sure you want to exit?"), session().compName, MessageIcon::Question))
             exitAsking();
     };
-    const std::vector<std::pair<QAction*, std::function<void()>>> table = {
-        {mnuPhoneType, [] { screens::show<frmPhoneTypeMaster>(); }},
-        {mnuServiceProvider, [] { screens::show<frmPhoneServiceProvider>(); }},
-        {mnuTelephoneNos, [] { screens::show<frmTelephoneNumbersList>(); }},
-        {mnuTelephoneExp, [] { screens::show<frmTelephoneExpenseList>(); }},
-        {toolButton(10), [] { screens::show<frmTelephoneExpenseList>(); }},
-        {mnuMissingBills, [] { screens::show<frmrptMissingBills>(); }},
-        {mnuTelBankStmt, [] { screens::show<frmrptTelBankSummary>(); }},
-        {mnuSalaryDeduction, [] { screens::show<frmrptTelSalStatementfrm>(); }},
-        {mnuCUGNumbers, [] { screens::show<frmCUGBSNL>(); }},
-        {mnuChangePwd, [] { screens::show<frmChangePassword>(); }},
-        {mnuCreateUser, [] { frmUserDetails::openForAdministrator(); }},
-        {mnuChangeUnit, switchUnit},
-        {mnuChangeFY, [this] {
+    struct Command {
+        std::vector<QAction*> actions;
+        std::function<void()> run;
+    };
+    const std::function<void()> none;
+    const std::vector<Command> table = {
+        {{mnuPhoneType}, [] { screens::show<frmPhoneTypeMaster>(); }},
+        {{mnuServiceProvider}, [] { screens::show<frmPhoneServiceProvider>(); }},
+        {{mnuTelephoneNos}, [] { screens::show<frmTelephoneNumbersList>(); }},
+        {{mnuTelephoneExp, toolButton(10)}, [] { screens::show<frmTelephoneExpenseList>(); }},
+        {{mnuMissingBills}, [] { screens::show<frmrptMissingBills>(); }},
+        {{mnuTelBankStmt}, [] { screens::show<frmrptTelBankSummary>(); }},
+        {{mnuSalaryDeduction}, [] { screens::show<frmrptTelSalStatementfrm>(); }},
+        {{mnuCUGNumbers}, [] { screens::show<frmCUGBSNL>(); }},
+        {{mnuChangePwd}, [] { screens::show<frmChangePassword>(); }},
+        {{mnuCreateUser}, [] { frmUserDetails::openForAdministrator(); }},
+        {{mnuChangeUnit, toolButton(14)}, switchUnit},
+        {{mnuChangeFY, toolButton(12)}, [this] {
              if (openWindowsCheck())
                  screens::show<frmFinancialYear>();
          }},
-        {mnuExit, exitAsking},
-        {toolButton(12), checkOpenWindows},
-        {toolButton(13), checkOpenWindows},
-        {toolButton(14), switchUnit},
-        {toolButton(16), askExit},
+        {{toolButton(13)}, [this] {
+             if (openWindowsCheck())
+                 screens::show<frmChangeCompany>();
+         }},
+        {{mnuCascade}, [this] { mdiArea->cascadeSubWindows(); }},
+        {{mnuTile}, [this] { mdiArea->tileSubWindows(); }},
+        // Each screen with unsaved work asks first; one that stays keeps the rest open.
+        {{mnuCloseAll}, [] { screens::closeAllAsking(); }},
+        {{mnuNextWindow}, [this] { mdiArea->activateNextSubWindow(); }},
+        {{mnuPreviousWindow}, [this] { mdiArea->activatePreviousSubWindow(); }},
+        {{mnuKeyboard}, [] { screens::show<frmKeyboard>(); }},
+        {{mnuAbout}, [] { screens::show<frmAbout>(); }},
+        {{mnuExit}, exitAsking},
+        {{toolButton(16)}, askExit},
+        {{muGenerateVoucherPh}, none},
+        {{mnuUpdateDash}, none},
+        {{mnuRepostNew}, none},
+        {{mnuUserGroup}, none},
+        {{toolButton(1), toolButton(2), toolButton(3), toolButton(4), toolButton(5), toolButton(6), toolButton(7),
+          toolButton(8), toolButton(9), toolButton(11), toolButton(15)},
+         none},
     };
-    for (const auto& [action, run] : table)
-        connect(action, &QAction::triggered, this, guardedSlot(run));
+    for (const Command& command : table) {
+        for (QAction* action : command.actions) {
+            if (command.run) {
+                connect(action, &QAction::triggered, this, guardedSlot(command.run));
+                continue;
+            }
+            action->setEnabled(false);
+            action->setToolTip(notInThisProgram(action->text()));
+            action->setStatusTip(notInThisProgram(action->text()));
+            // Toolbar buttons without an action here show only their picture, to keep the bar short.
+            if (auto* tool = qobject_cast<QToolButton*>(tblMain->widgetForAction(action)))
+                tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
+    }
+    // The menus show the tips of their items: why an item is disabled.
+    for (QMenu* m : {mnuTransactions, mnuReports, mnuTools, mnuAdministration, mnuWindow, mnuHelp})
+        m->setToolTipsVisible(true);
 }
 
 void registerScreenOpeners()

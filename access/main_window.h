@@ -45,8 +45,24 @@ public:
     QMenu* mnuAdministration;
     QAction* mnuUserGroup;
     QAction* mnuCreateUser;
+    QMenu* mnuWindow;
+    QAction* mnuCascade;
+    QAction* mnuTile;
+    QAction* mnuCloseAll;
+    QAction* mnuNextWindow;       // Ctrl+F6, Ctrl+Tab
+    QAction* mnuPreviousWindow;   // Ctrl+Shift+F6, Ctrl+Shift+Tab
     QMenu* mnuHelp;
+    QAction* mnuKeyboard;
+    QAction* mnuAbout;
     QAction* mnuExit;
+
+    // The Window menu's list of the open screens, as it is when the menu
+    // opens: one checkable item each, the active one checked.
+    void fillWindowList();
+    QList<QAction*> windowListItems() const;
+
+    // The tooltip of a menu item or button that does nothing here.
+    static QString notInThisProgram(const QString& caption);
 
     // Toolbar button by its number, 1 to 16 from the left.
     QAction* toolButton(int number) const;
@@ -66,6 +82,7 @@ public:
 
 private:
     void wireActions();
+    QAction* windowListStart_ = nullptr;
     QVector<QAction*> toolButtons_;
     QTimer newsTimer_;
 

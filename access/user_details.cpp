@@ -36,6 +36,12 @@ constexpr int kGridStep = 10;
 bool isDuplicateKey(const DbError& error) { return error.message().contains(QLatin1String("Duplicate entry")); }
 }  // namespace
 
+namespace {
+[[maybe_unused]] const ScreenKeyTable& kKeys = screens::registerKeys(
+    {QStringLiteral("frmUserDetails"), QStringLiteral("User Details"),
+     screens::entryKeys({screens::pickKey(QStringLiteral("TxUserGroup"), QStringLiteral("Pick a user group"))})});
+}  // namespace
+
 frmUserDetails::frmUserDetails()
 {
     setWindowTitle(QStringLiteral("User Details"));
@@ -358,6 +364,7 @@ void frmUserDetails::newOrSave()
             }
         }
         setMode(EntryMode::Viewing);
+        announce(QStringLiteral("User ") + TxUserName->text().trimmed() + QStringLiteral(" saved"));
         return;
     }
     if (!InsertRecord())
@@ -366,6 +373,7 @@ void frmUserDetails::newOrSave()
     TxPwd->clear();
     FillGrid();
     setMode(EntryMode::Viewing);
+    announce(QStringLiteral("User ") + TxUserName->text().trimmed() + QStringLiteral(" saved"));
 }
 
 void frmUserDetails::edit()

@@ -32,6 +32,19 @@ const QString kNoBillSeries =
     QStringLiteral("The bill numbers of this unit and company are not set up. Please ask the administrator.   ");
 }  // namespace
 
+namespace {
+[[maybe_unused]] const ScreenKeyTable& kKeys = screens::registerKeys(
+    {QStringLiteral("frmTelephoneExp"), QStringLiteral("Telephone Expense"),
+     screens::entryKeys({
+         screens::pickKey(QStringLiteral("TxProviderCode"), QStringLiteral("Pick a provider")),
+         {Qt::Key_F1, {}, QStringLiteral("Pick one of the provider's numbers"), QStringLiteral("GrTelephone"), true,
+          QStringLiteral("In a line's number: picks one of the provider's numbers in use")},
+         {Qt::Key_Delete, Qt::ShiftModifier, QStringLiteral("Remove the line"), QStringLiteral("GrTelephone"), true},
+         {Qt::Key_Up, {}, QStringLiteral("Line above"), QStringLiteral("GrTelephone"), true},
+         {Qt::Key_Down, {}, QStringLiteral("Line below"), QStringLiteral("GrTelephone"), true},
+     })});
+}  // namespace
+
 frmTelephoneExp::frmTelephoneExp()
 {
     setWindowTitle(QStringLiteral("Telephone Expense"));

@@ -32,6 +32,19 @@ void frmTelephoneExpenseList::setBillEntry(std::function<void()> startNew, std::
     billEntry() = {std::move(startNew), std::move(show)};
 }
 
+namespace {
+[[maybe_unused]] const ScreenKeyTable& kKeys = screens::registerKeys(
+    {QStringLiteral("frmTelephoneExpenseList"), QStringLiteral("Telephone Expense List"),
+     {
+         {Qt::Key_F5, {}, QStringLiteral("Fill the list again")},
+         {Qt::Key_F2, {}, QStringLiteral("New bill"), QStringLiteral("CmNew")},
+         {Qt::Key_F3, {}, QStringLiteral("Open the bill"), {}, false,
+          QStringLiteral("Shows the chosen bill in the bill entry (so do Enter and a double-click)")},
+         {Qt::Key_F11, {}, QStringLiteral("Excel"), QStringLiteral("CmExcel")},
+         {Qt::Key_F9, {}, QStringLiteral("Close"), QStringLiteral("CmClose")},
+     }});
+}  // namespace
+
 frmTelephoneExpenseList::frmTelephoneExpenseList()
 {
     setWindowTitle(QStringLiteral("Telephone Expense List"));

@@ -34,6 +34,18 @@ const QString kMissingNumbersSql = QStringLiteral(
 
 }  // namespace
 
+namespace {
+[[maybe_unused]] const ScreenKeyTable& kKeys = screens::registerKeys(
+    {QStringLiteral("frmrptMissingBills"), QStringLiteral("Missing Telephone Bills"),
+     {
+         {Qt::Key_F5, {}, QStringLiteral("Show"), QStringLiteral("CmShow")},
+         {Qt::Key_F11, {}, QStringLiteral("Excel"), QStringLiteral("CmExcel")},
+         {Qt::Key_F9, {}, QStringLiteral("Close"), QStringLiteral("CmClose")},
+         screens::pickKey(QStringLiteral("TxProviderCode"), QStringLiteral("Pick a provider")),
+         screens::pickKey(QStringLiteral("TxServiceTypeCode"), QStringLiteral("Pick a service type")),
+     }});
+}  // namespace
+
 frmrptMissingBills::frmrptMissingBills()
 {
     setWindowTitle(QStringLiteral("Missing Telephone Bills"));

@@ -8,6 +8,7 @@
 #include "core/messages.h"
 
 #include <QAbstractButton>
+#include <QKeySequence>
 #include <QApplication>
 #include <QChildEvent>
 #include <QCloseEvent>
@@ -19,13 +20,111 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QShowEvent>
+#include <map>
 #include <QTimer>
 
 Screen::Screen(QWidget* parent) : QWidget(parent) { watch(this); }
 
 bool Screen::previewKey(QKeyEvent*, QWidget*) { return false; }
 
-void Screen::setFunctionKeys(std::vector<FunctionKey> keys) { functionKeys_ = std::move(keys); }
+void Screen::setFunctionKeys(std::vector<FunctionKey> keys)
+{
+    functionKeys_ = std::move(keys);
+    applyKeyTips();
+}
+
+QString ScreenKey::keyText() const
+{
+    return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key))).toString(QKeySequence::PortableText);
+}
+
+const ScreenKeyTable* Screen::keyTable() const
+{
+    return screens::keyTable(QString::fromLatin1(metaObject()->className()));
+}
+
+namespace {
+// A key the screen itself runs, wherever the focus is (not one that a field
+// handles); only the key counts, as the function keys always did.
+const ScreenKey* functionKeyOf(const ScreenKeyTable* table, int key)
+{
+    if (!table)
+        return nullptr;
+    for (const ScreenKey& k : table->keys)
+        if (k.key == key && !k.inField)
+            return &k;
+    return nullptr;
+}
+}  // namespace
+
+QStringList Screen::keyTableMismatch() const
+{
+    QStringList differences;
+    const ScreenKeyTable* table = keyTable();
+    auto name = [](int key) { return ScreenKey{key}.keyText(); };
+    for (const FunctionKey& bound : functionKeys_)
+        if (!functionKeyOf(table, bound.key))
+            differences << name(bound.key) + QStringLiteral(" bound, not in the table");
+    if (table) {
+        for (const ScreenKey& k : table->keys) {
+            if (!k.inField && std::none_of(functionKeys_.begin(), functionKeys_.end(),
+                                           [&k](const FunctionKey& f) { return f.key == k.key; }))
+                differences << k.keyText() + QStringLiteral(" in the table, not bound");
+            if (!k.control.isEmpty() && !findChild<QWidget*>(k.control))
+                differences << k.keyText() + QStringLiteral(" names ") + k.control + QStringLiteral(", which is not there");
+        }
+    }
+    return differences;
+}
+
+QString Screen::keyTip(const QWidget* control) const
+{
+    const ScreenKeyTable* table = keyTable();
+    if (!table || !control || control->objectName().isEmpty())
+        return {};
+    std::vector<const ScreenKey*> named;
+    for (const ScreenKey& k : table->keys)
+        if (!k.what.isEmpty() && k.control == control->objectName())
+            named.push_back(&k);
+    // A button whose caption changes with the mode (New / Save) names the
+    // keys of what it does now.
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control); button && named.size() > 1) {
+        const QString caption = QString(button->text()).remove(QLatin1Char('&'));
+        std::vector<const ScreenKey*> shown;
+        for (const ScreenKey* k : named)
+            if (caption.contains(k->what, Qt::CaseInsensitive))
+                shown.push_back(k);
+        if (!shown.empty())
+            named = shown;
+    }
+    QStringList tips;
+    for (const ScreenKey* k : named)
+        tips << k->what + QStringLiteral(" (") + k->keyText() + QLatin1Char(')');
+    return tips.join(QStringLiteral(" / "));
+}
+
+void Screen::applyKeyTips()
+{
+    const ScreenKeyTable* table = keyTable();
+    if (!table)
+        return;
+    for (const ScreenKey& k : table->keys) {
+        if (k.control.isEmpty())
+            continue;
+        if (QWidget* control = findChild<QWidget*>(k.control)) {
+            const QString tip = keyTip(control);
+            control->setToolTip(tip);
+            control->setStatusTip(tip);
+        }
+    }
+}
+
+void Screen::showEvent(QShowEvent* event)
+{
+    applyKeyTips();
+    QWidget::showEvent(event);
+}
 
 bool Screen::closeScreen()
 {
@@ -135,6 +234,20 @@ bool Screen::eventFilter(QObject* watched, QEvent* event)
             watch(child);
         break;
     }
+    case QEvent::ToolTip:
+    case QEvent::Enter: {
+        // The caption may have changed since (New became Save): the tip
+        // follows it before it is shown.
+        auto* control = static_cast<QWidget*>(watched);
+        if (control != this && !control->objectName().isEmpty()) {
+            const QString tip = keyTip(control);
+            if (!tip.isEmpty()) {
+                control->setToolTip(tip);
+                control->setStatusTip(tip);
+            }
+        }
+        break;
+    }
     case QEvent::KeyPress: {
         // A key that a control leaves unused travels on to its parents; the
         // screen looks at it once, where it first arrives.
@@ -146,8 +259,12 @@ bool Screen::eventFilter(QObject* watched, QEvent* event)
         auto* target = static_cast<QWidget*>(watched);
         bool handled = false;
         guarded([&] {
-            const auto function = std::find_if(functionKeys_.begin(), functionKeys_.end(),
-                                               [key](const FunctionKey& f) { return f.key == key->key(); });
+            // Only the keys of the screen's table act: what the Keyboard
+            // help lists is what the keys do.
+            const bool inTable = functionKeyOf(keyTable(), key->key()) != nullptr;
+            const auto function = !inTable ? functionKeys_.end()
+                                           : std::find_if(functionKeys_.begin(), functionKeys_.end(),
+                                                          [key](const FunctionKey& f) { return f.key == key->key(); });
             // A key the screen took is used up even when its action failed:
             // travelling on to the parents (after a message was answered with
             // a key of its own) it would run a second time.
@@ -304,7 +421,67 @@ QMap<QString, std::function<void()>>& openers()
     static QMap<QString, std::function<void()>> all;
     return all;
 }
+
+std::map<QString, ScreenKeyTable>& keyRegistry()
+{
+    static std::map<QString, ScreenKeyTable> all;
+    return all;
+}
 }  // namespace
+
+const ScreenKeyTable& registerKeys(ScreenKeyTable table)
+{
+    const QString name = table.screen;
+    ScreenKeyTable& stored = keyRegistry()[name];
+    stored = std::move(table);
+    return stored;
+}
+
+const ScreenKeyTable* keyTable(const QString& screen)
+{
+    const auto it = keyRegistry().find(screen);
+    return it == keyRegistry().end() ? nullptr : &it->second;
+}
+
+std::vector<const ScreenKeyTable*> keyTables()
+{
+    std::vector<const ScreenKeyTable*> all;
+    for (const auto& [name, table] : keyRegistry())
+        all.push_back(&table);
+    std::sort(all.begin(), all.end(), [](const ScreenKeyTable* a, const ScreenKeyTable* b) {
+        return QString::localeAwareCompare(a->title, b->title) < 0;
+    });
+    return all;
+}
+
+const ScreenKeyTable& commonKeys()
+{
+    static const ScreenKeyTable common{
+        QString(), QStringLiteral("Every screen"),
+        {
+            {Qt::Key_Enter, {}, QStringLiteral("Next field"), {}, false,
+             QStringLiteral("Moves to the next field as the screen lays down; on a button, presses it")},
+            {Qt::Key_Escape, {}, QStringLiteral("Cancel"), {}, false,
+             QStringLiteral("Cancels the entry being made (asking first about what was typed); else closes the screen")},
+            {Qt::Key_Tab, {}, QStringLiteral("Next control"), {}, false, {}},
+        }};
+    return common;
+}
+
+std::vector<ScreenKey> entryKeys(std::vector<ScreenKey> more)
+{
+    std::vector<ScreenKey> keys{
+        {Qt::Key_F2, {}, QStringLiteral("New"), QStringLiteral("CmNew")},
+        {Qt::Key_F5, {}, QStringLiteral("Save"), QStringLiteral("CmNew")},
+        {Qt::Key_F3, {}, QStringLiteral("Edit"), QStringLiteral("CmEdit")},
+        {Qt::Key_F8, {}, QStringLiteral("Cancel"), QStringLiteral("CmCancel")},
+        {Qt::Key_F9, {}, QStringLiteral("Close"), QStringLiteral("CmClose")},
+    };
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+}
+
+ScreenKey pickKey(const QString& field, const QString& what) { return {Qt::Key_F1, {}, what, field, true}; }
 
 void setOpener(const QString& name, std::function<void()> opener) { openers()[name] = std::move(opener); }
 
@@ -342,33 +519,66 @@ QWidget* find(const QString& name)
     return it->data();
 }
 
+QSize openingSize(const QMdiSubWindow* frame)
+{
+    QSize size = frame->sizeHint().expandedTo(frame->minimumSizeHint());
+    // Never larger than the main window's inner area: its buttons stay in sight.
+    if (const QMdiArea* mdi = frame->mdiArea()) {
+        const QSize inner = mdi->viewport()->size();
+        if (inner.isValid() && !inner.isEmpty())
+            size = size.boundedTo(inner);
+    }
+    return size;
+}
+
+namespace {
+// The child window that has the keyboard, or had it last while the main
+// window was in the background: maximised, it makes the next one maximised.
+bool showsMaximised(QMdiArea* mdi, const QMdiSubWindow* besides)
+{
+    const QMdiSubWindow* current = mdi ? mdi->currentSubWindow() : nullptr;
+    return current && current != besides && current->isVisible() && current->isMaximized();
+}
+}  // namespace
+
 void present(QWidget* screen)
 {
     QMdiArea* mdi = area();
     const bool isMain = screen->objectName() == QLatin1String("frmMain");
     if (!isMain && mdi && !qobject_cast<QMdiSubWindow*>(screen->parentWidget())) {
+        const bool maximised = showsMaximised(mdi, nullptr);
         QMdiSubWindow* sub = mdi->addSubWindow(screen);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowIcon(screen->windowIcon());
-        sub->adjustSize();
-        // Never larger than the main window's inner area: its buttons stay in sight.
-        const QSize inner = mdi->viewport()->size();
-        if (inner.isValid() && !inner.isEmpty())
-            sub->resize(std::min(sub->width(), inner.width()), std::min(sub->height(), inner.height()));
-        sub->show();
-        CentreInMain(screen);
         screen->show();
+        // Over a maximised window the area hands the new one over maximised
+        // already: sized and moved in that state it would stay a frameless
+        // panel in the middle. It is placed as a normal window first, which
+        // is also the size it takes when restored, and then maximised.
+        if (sub->isMaximized())
+            sub->setWindowState(sub->windowState() & ~Qt::WindowMaximized);
+        sub->resize(openingSize(sub));
+        CentreInMain(screen);
+        sub->show();
+        if (maximised)
+            sub->showMaximized();
         mdi->setActiveSubWindow(sub);
         return;
     }
     if (auto* sub = qobject_cast<QMdiSubWindow*>(screen->parentWidget())) {
-        sub->showNormal();
+        QMdiArea* own = sub->mdiArea();
+        if (showsMaximised(own, sub))
+            sub->showMaximized();
+        else if (sub->isMinimized())
+            sub->showNormal();
+        else
+            sub->show();
         sub->raise();
-        if (sub->mdiArea())
-            sub->mdiArea()->setActiveSubWindow(sub);
+        if (own)
+            own->setActiveSubWindow(sub);
         screen->show();
-        if (auto* own = qobject_cast<Screen*>(screen))
-            own->broughtBack();
+        if (auto* shown = qobject_cast<Screen*>(screen))
+            shown->broughtBack();
         return;
     }
     if (!screen->isVisible() && !isMain) {

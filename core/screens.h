@@ -10,6 +10,8 @@
 #include <vector>
 
 class QCloseEvent;
+class QMdiSubWindow;
+class QShowEvent;
 class QKeyEvent;
 class QLineEdit;
 class QMdiArea;
@@ -24,6 +26,28 @@ struct EnterStep {
     QWidget* from;
     QWidget* to;
     std::function<bool()> mayLeave = {};
+};
+
+// One key of a kind of screen, as the clerk learns it: the screen's key
+// handling, the tooltips of its buttons and fields, and the Keyboard help all
+// read the same table.
+struct ScreenKey {
+    int key;                                    // Qt::Key_F5
+    Qt::KeyboardModifiers modifiers = {};       // for keys with Shift or Ctrl
+    QString what = {};                          // "Save"; empty: taken, and does nothing
+    QString control = {};                       // the button that does the same, or the field it works in
+    bool inField = false;                       // works in `control` only, which handles it itself
+    QString more = {};                          // longer words for the Keyboard help, when `what` says too little
+
+    // "F5", "Shift+Del"
+    QString keyText() const;
+};
+
+// The keys of one kind of screen, under its class name and its title.
+struct ScreenKeyTable {
+    QString screen;
+    QString title;
+    std::vector<ScreenKey> keys;
 };
 
 class Screen : public QWidget {
@@ -58,12 +82,26 @@ protected:
     // dealt with. Runs inside the action guard.
     virtual bool previewKey(QKeyEvent* event, QWidget* target);
     // The screen's function keys, looked at before previewKey: each runs its
-    // action wherever the focus is.
+    // action wherever the focus is. Only the keys of the screen's key table
+    // (screens::registerKeys) act; keyTableMismatch() names any difference.
     struct FunctionKey {
         int key;
         std::function<void()> action;
     };
     void setFunctionKeys(std::vector<FunctionKey> keys);
+public:
+    // The screen's key table, by its class name; null when it has none.
+    const ScreenKeyTable* keyTable() const;
+    // What differs between the keys the screen binds and its table ("F6
+    // bound, not in the table"); empty when they agree.
+    QStringList keyTableMismatch() const;
+    // The tooltip (and status tip) of a button or field that the key table
+    // names: "Save (F5)"; a button that several keys name gets those whose
+    // words its caption shows. Empty for other controls.
+    QString keyTip(const QWidget* control) const;
+    // Puts keyTip on every control the table names.
+    void applyKeyTips();
+protected:
     // The boxes whose whole text is selected when they get the focus.
     void selectAllOnFocus(std::initializer_list<QLineEdit*> boxes);
     // The screen's Enter order; the base follows it for keys the screen's
@@ -111,6 +149,7 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void watch(QObject* object);
@@ -143,6 +182,21 @@ void CentreInMain(QWidget* screen);
 
 namespace screens {
 
+// Registers the key table of a kind of screen (a static of the screen's
+// source file) and returns it; a second table under the same name replaces
+// the first.
+const ScreenKeyTable& registerKeys(ScreenKeyTable table);
+const ScreenKeyTable* keyTable(const QString& screen);
+// Every table registered, by title.
+std::vector<const ScreenKeyTable*> keyTables();
+// The keys every screen shares (Enter, Esc), handled by the screen base.
+const ScreenKeyTable& commonKeys();
+// The keys of the entry screens (New F2, Save F5, Edit F3, Cancel F8, Close
+// F9 on the buttons CmNew, CmEdit, CmCancel, CmClose), and after them `more`.
+std::vector<ScreenKey> entryKeys(std::vector<ScreenKey> more = {});
+// F1 in a code field: "Pick a provider".
+ScreenKey pickKey(const QString& field, const QString& what);
+
 // Counts key presses as the application hands them out; a key that travels on
 // from a control to its parents keeps its number.
 void noteKeyDispatch();
@@ -160,8 +214,14 @@ void setOpener(const QString& name, std::function<void()> opener);
 bool open(const QString& name);
 QWidget* find(const QString& name);
 // Shows a screen: inside the main window when there is one, else on its own;
-// a screen already open is brought back.
+// a screen already open is brought back. While the active child window is
+// maximised, the screen shows maximised too; else it opens at the size that
+// shows all of it (all its columns) as far as the main window's inner area
+// allows, in the middle.
 void present(QWidget* screen);
+// The size a child window of the main window opens at: its screen's size
+// hint with the frame, bounded by the main window's inner area.
+QSize openingSize(const QMdiSubWindow* frame);
 // true when any screen other than the main window (and `besides`, when
 // named) is open, visible or not.
 bool anyOpenBesideMain(const QString& besides = {});

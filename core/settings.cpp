@@ -113,6 +113,8 @@ QStringList siteServerAddresses()
         .split(',', Qt::SkipEmptyParts);
 }
 
+QString filePath() { return store().fileName(); }
+
 QString connectionString(const QString& server, const QString& database)
 {
     const bool local = server == QStringLiteral("127.0.0.1");

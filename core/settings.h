@@ -27,6 +27,9 @@ QStringList siteServerAddresses();     // the site's own database servers
 // The ODBC connection string for the server address and database: the local
 // machine (exactly "127.0.0.1") logs in with the local account, any other
 // address with the network account.
+// Where the settings are kept (on Linux ~/.config/Corvina/Corvina.conf).
+QString filePath();
+
 QString connectionString(const QString& serverAddress, const QString& database);
 
 }  // namespace settings

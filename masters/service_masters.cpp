@@ -19,6 +19,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace {
+// F5 saves an entry, and fills the list again while none is being made.
+std::vector<ScreenKey> masterKeys()
+{
+    std::vector<ScreenKey> keys = screens::entryKeys();
+    keys[1].more = QStringLiteral("Saves the entry; while none is being made, fills the list again");
+    return keys;
+}
+[[maybe_unused]] const ScreenKeyTable& kProviderKeys =
+    screens::registerKeys({QStringLiteral("frmPhoneServiceProvider"), QStringLiteral("Service Provider"), masterKeys()});
+[[maybe_unused]] const ScreenKeyTable& kServiceTypeKeys =
+    screens::registerKeys({QStringLiteral("frmPhoneTypeMaster"), QStringLiteral("Service Type"), masterKeys()});
+}  // namespace
 
 ServiceMasterScreen::ServiceMasterScreen(const MasterKind& kind) : kind_(kind)
 {
@@ -247,19 +260,18 @@ void ServiceMasterScreen::newOrSave()
         showInfo(kNoCode);
         return;
     }
-    if (mode_ == EntryMode::Editing) {
-        if (UpdateRecord()) {
-            setMode(EntryMode::Viewing);
-            FillList();
-        }
+    const bool saved = mode_ == EntryMode::Editing ? UpdateRecord() : InsertRecord();
+    if (!saved) {
+        if (mode_ == EntryMode::Adding)
+            FbService->setEnabled(true);
         return;
     }
-    if (InsertRecord()) {
-        setMode(EntryMode::Viewing);
-        FillList();
-    } else {
-        FbService->setEnabled(true);
-    }
+    setMode(EntryMode::Viewing);
+    FillList();
+    // "Service provider PSPTVM0000003 saved"
+    QString noun = kind_.noun;
+    noun[0] = noun[0].toUpper();
+    announce(noun + QLatin1Char(' ') + TxCode->text().trimmed() + QStringLiteral(" saved"));
 }
 
 void ServiceMasterScreen::edit()

@@ -43,6 +43,16 @@ QComboBox* yesNo(QWidget* parent, const char* name)
 }
 }  // namespace
 
+namespace {
+[[maybe_unused]] const ScreenKeyTable& kKeys = screens::registerKeys(
+    {QStringLiteral("frmTelNoMaster"), QStringLiteral("Telephone Number Master"),
+     screens::entryKeys({{Qt::Key_F6, {}, QStringLiteral("Disconnect"), QStringLiteral("CmDisconnect"), false,
+                          QStringLiteral("Disconnects the number shown (asks first)")},
+                         screens::pickKey(QStringLiteral("TxProviderCode"), QStringLiteral("Pick a provider")),
+                         screens::pickKey(QStringLiteral("TxServiceTypeCode"), QStringLiteral("Pick a service type")),
+                         screens::pickKey(QStringLiteral("TxSubCode"), QStringLiteral("Pick a subscriber"))})});
+}  // namespace
+
 frmTelNoMaster::frmTelNoMaster()
 {
     setWindowTitle(QStringLiteral("Telephone Number Master"));
@@ -165,6 +175,8 @@ frmTelNoMaster::frmTelNoMaster()
         {Qt::Key_F3, [this] { edit(); }},
         {Qt::Key_F8, [this] { cancel(); }},
         {Qt::Key_F9, [this] { closeScreen(); }},
+        // As its button says.
+        {Qt::Key_F6, [this] { disconnectNumber(); }},
     });
     setEnterOrder({
         {TxTelNo, TxProviderCode},
@@ -369,13 +381,11 @@ void frmTelNoMaster::newOrSave()
         TxSubCode->setFocus();
         return;
     }
-    if (mode_ == EntryMode::Editing) {
-        if (UpdateRecord())
-            setMode(EntryMode::Viewing);
+    const bool saved = mode_ == EntryMode::Editing ? UpdateRecord() : InsertRecord();
+    if (!saved)
         return;
-    }
-    if (InsertRecord())
-        setMode(EntryMode::Viewing);
+    setMode(EntryMode::Viewing);
+    announce(QStringLiteral("Telephone number ") + TxTelNo->text().trimmed() + QStringLiteral(" saved"));
 }
 
 // A subscriber code must be an employee's; an empty one leaves the number

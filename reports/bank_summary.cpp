@@ -27,6 +27,11 @@ const QString kSummarySql = QStringLiteral(
 
 }  // namespace
 
+namespace {
+[[maybe_unused]] const ScreenKeyTable& kKeys = screens::registerKeys(
+    {QStringLiteral("frmrptTelBankSummary"), QStringLiteral("Telephone - Bank Statement"), statementKeys()});
+}  // namespace
+
 frmrptTelBankSummary::frmrptTelBankSummary()
     : StatementScreen(QStringLiteral("Telephone - Bank Statement"), QStringLiteral("Bank Statement"),
                       QStringLiteral("Service Type"),

@@ -151,6 +151,15 @@ QByteArray vCardLine(const QString& line)
 
 }  // namespace
 
+namespace {
+[[maybe_unused]] const ScreenKeyTable& kKeys = screens::registerKeys({QStringLiteral("frmCUGBSNL"), kTitle,
+                                                     {
+                                                         {Qt::Key_F5, {}, QStringLiteral("View All"), QStringLiteral("cmdLoad")},
+                                                         {Qt::Key_F11, {}, QStringLiteral("Excel"), QStringLiteral("cmdExcel")},
+                                                         {Qt::Key_F9, {}, QStringLiteral("Exit"), QStringLiteral("cmdExit")},
+                                                     }});
+}  // namespace
+
 frmCUGBSNL::frmCUGBSNL()
 {
     setWindowTitle(kTitle);

@@ -35,6 +35,12 @@ const QString kStatementSql = QStringLiteral(
 
 }  // namespace
 
+namespace {
+[[maybe_unused]] const ScreenKeyTable& kKeys = screens::registerKeys(
+    {QStringLiteral("frmrptTelSalStatementfrm"), QStringLiteral("Telephone - Salary Statement"),
+     statementKeys({screens::pickKey(QStringLiteral("TxCompCode"), QStringLiteral("Pick a company"))})});
+}  // namespace
+
 frmrptTelSalStatementfrm::frmrptTelSalStatementfrm()
     : StatementScreen(QStringLiteral("Telephone - Salary Statement"), QStringLiteral("Salary Statement"),
                       QStringLiteral("Type"),

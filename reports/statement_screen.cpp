@@ -25,6 +25,20 @@ QString monthText(const QDate& date) { return dates::monthNamesLocale().toString
 
 }  // namespace
 
+std::vector<ScreenKey> statementKeys(std::vector<ScreenKey> more)
+{
+    std::vector<ScreenKey> keys{
+        {Qt::Key_F5, {}, QStringLiteral("Show"), QStringLiteral("CmShow")},
+        {Qt::Key_F6, {}, QStringLiteral("Print"), QStringLiteral("CmPrint")},
+        {Qt::Key_F11, {}, QStringLiteral("Export"), QStringLiteral("CmExport")},
+        {Qt::Key_F9, {}, QStringLiteral("Close"), QStringLiteral("CmClose")},
+        screens::pickKey(QStringLiteral("TxProviderCode"), QStringLiteral("Pick a provider")),
+        screens::pickKey(QStringLiteral("TxServiceTypeCode"), QStringLiteral("Pick a service type")),
+    };
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+}
+
 StatementScreen::StatementScreen(const QString& title, const QString& what, const QString& serviceLabel,
                                  std::vector<StatementColumn> columns, int markerColumn, const PrintLayout& print)
     : what_(what), columns_(std::move(columns)), markerColumn_(markerColumn), print_(print)

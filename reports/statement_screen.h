@@ -21,6 +21,10 @@ struct StatementColumn {
     int width;  // sheet units; 0 hides the column
 };
 
+// The keys of both statements: Show F5, Print F6, Export F11, Close F9 as
+// their buttons name them, F1 in the provider and service type; then `more`.
+std::vector<ScreenKey> statementKeys(std::vector<ScreenKey> more = {});
+
 class StatementScreen : public Screen {
     Q_OBJECT
 public:

@@ -26,6 +26,22 @@ namespace {
 constexpr int kLastColumn = frmTelephoneNumbersList::LastColumn;
 }  // namespace
 
+namespace {
+[[maybe_unused]] const ScreenKeyTable& kKeys = screens::registerKeys(
+    {QStringLiteral("frmTelephoneNumbersList"), QStringLiteral("Telephone Numbers"),
+     {
+         {Qt::Key_F5, {}, QStringLiteral("Fill the list again")},
+         {Qt::Key_F2, {}, QStringLiteral("New number"), QStringLiteral("CmNew")},
+         {Qt::Key_F11, {}, QStringLiteral("Excel"), QStringLiteral("CmExcel")},
+         {Qt::Key_F9, {}, QStringLiteral("Close"), QStringLiteral("CmClose")},
+         // The keys of View and Disable, which do nothing.
+         {Qt::Key_F3},
+         {Qt::Key_F6},
+         screens::pickKey(QStringLiteral("TxProviderCode"), QStringLiteral("Pick a provider")),
+         screens::pickKey(QStringLiteral("TxServiceTypeCode"), QStringLiteral("Pick a service type")),
+     }});
+}  // namespace
+
 frmTelephoneNumbersList::frmTelephoneNumbersList()
 {
     setWindowTitle(QStringLiteral("Telephone Numbers"));

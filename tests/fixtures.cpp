@@ -318,6 +318,13 @@ void dropPickListActions()
     pickWaiters().clear();
 }
 
+Announcements::Announcements()
+{
+    connection_ = QObject::connect(&screenNews(), &ScreenNews::announced, [this](const QString& text) { texts << text; });
+}
+
+Announcements::~Announcements() { QObject::disconnect(connection_); }
+
 bool activate(QWidget* widget)
 {
     QWidget* window = widget->window();

@@ -127,6 +127,17 @@ void dropPickListActions();
 // Makes the window of a widget the active one, so that focus moves as for a person.
 bool activate(QWidget* widget);
 
+// What the screens tell the status bar (announce) while this lives.
+class Announcements {
+public:
+    Announcements();
+    ~Announcements();
+    QStringList texts;
+
+private:
+    QMetaObject::Connection connection_;
+};
+
 }  // namespace fx
 
 // Base of tests that use the program: a clean session, database, settings

@@ -2,6 +2,8 @@
 // look at them without a display:  corvina_screenshots [output folder]
 #include "access/change_password.h"
 #include "access/change_company.h"
+#include "access/financial_year.h"
+#include "access/help_windows.h"
 #include "access/login.h"
 #include "access/main_window.h"
 #include "access/unit_switch.h"
@@ -19,6 +21,9 @@
 #include "reports/telephone_numbers_list.h"
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include "core/application.h"
 #include "core/screens.h"
@@ -88,7 +93,9 @@ int main(int argc, char** argv)
     company->logOn();
 
     auto* main = screens::find<frmMain>();
-    main->resize(1200, 760);
+    // The main window as on a 1366x768 display.
+    main->showNormal();
+    main->resize(1366, 768);
     save(main, QStringLiteral("main_window"));
     screens::show<frmSwitch>();
     save(main, QStringLiteral("main_window_change_unit"));
@@ -190,6 +197,48 @@ int main(int argc, char** argv)
             screens::destroyAll();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+    }
+
+    // The screens not shown above, each on its own in the main window.
+    const std::pair<const char*, std::function<QWidget*()>> others[] = {
+        {"financial_year", [] { return screens::show<frmFinancialYear>(); }},
+        {"change_password", [] { return screens::show<frmChangePassword>(); }},
+        {"user_details", [] { return screens::show<frmUserDetails>(); }},
+        {"keyboard", [] { return screens::show<frmKeyboard>(); }},
+        {"about", [] { return screens::show<frmAbout>(); }},
+        {"change_company_from_toolbar", [] { return screens::show<frmChangeCompany>(); }},
+    };
+    for (const auto& [name, open] : others) {
+        frmMain* frame = screens::get<frmMain>();
+        frame->resize(1366, 768);
+        frame->show();
+        QWidget* screen = open();
+        QCoreApplication::processEvents();
+        save(screen, QString::fromLatin1(name));
+        save(frame, QStringLiteral("main_%1").arg(QString::fromLatin1(name)));
+        screens::destroyAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The numbers list maximised, and a master opened over it from the menu:
+    // maximised too. Then the Window menu as it opens.
+    {
+        frmMain* frame = screens::get<frmMain>();
+        frame->resize(1366, 768);
+        frame->show();
+        frame->mnuTelephoneNos->trigger();
+        qobject_cast<QMdiSubWindow*>(screens::find<frmTelephoneNumbersList>()->parentWidget())->showMaximized();
+        QCoreApplication::processEvents();
+        save(frame, QStringLiteral("maximised_list"));
+        frame->mnuServiceProvider->trigger();
+        QCoreApplication::processEvents();
+        save(frame, QStringLiteral("maximised_provider_over_list"));
+        frame->mnuWindow->popup(frame->menuBar()->mapToGlobal(frame->menuBar()->actionGeometry(frame->mnuWindow->menuAction()).bottomLeft()));
+        QCoreApplication::processEvents();
+        save(frame->mnuWindow, QStringLiteral("window_menu"));
+        frame->mnuWindow->close();
+        screens::destroyAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     for (const auto& m : ui.messages)

@@ -1,3 +1,5 @@
+#include "access/change_company.h"
+#include "access/financial_year.h"
 #include "access/main_window.h"
 #include "access/unit_switch.h"
 #include "masters/service_masters.h"
@@ -45,7 +47,8 @@ TEST_F(MainWindowTest, MenusAsTheUsersKnowThem)
     for (QAction* a : main->menuBar()->actions())
         menus << a->text();
     // Every menu has an Alt letter of its own.
-    EXPECT_EQ(menus, (QStringList{"&Transactions", "&Reports", "T&ools", "&Administration", "&Help", "E&xit"}));
+    EXPECT_EQ(menus,
+              (QStringList{"&Transactions", "&Reports", "T&ools", "&Administration", "&Window", "&Help", "E&xit"}));
     auto captions = [](QMenu* menu) {
         QStringList texts;
         for (QAction* a : menu->actions())
@@ -59,6 +62,11 @@ TEST_F(MainWindowTest, MenusAsTheUsersKnowThem)
     EXPECT_EQ(captions(main->mnuTools), (QStringList{"Change Unit", "Change Financial Year", "Change Password", "-",
                                                       "Update Software", "-", "CUG Numbers", "Repost"}));
     EXPECT_EQ(captions(main->mnuAdministration), (QStringList{"User Groups", "Create User"}));
+    // With no screen open the Window menu lists none.
+    emit main->mnuWindow->aboutToShow();
+    EXPECT_EQ(captions(main->mnuWindow),
+              (QStringList{"&Cascade", "&Tile", "Close &All", "-", "&Next Window", "&Previous Window", "-"}));
+    EXPECT_EQ(captions(main->mnuHelp), (QStringList{"&Keyboard", "&About Corvina"}));
     EXPECT_EQ(main->mnuChangeUnit->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
     EXPECT_EQ(main->mnuChangeFY->shortcut(), QKeySequence(QStringLiteral("Ctrl+Y")));
 }
@@ -113,13 +121,32 @@ TEST_F(MainWindowTest, ButtonFourteenOpensTheUnitSwitchWhenNothingElseIsOpen)
     EXPECT_EQ(main->mdiArea->subWindowList().size(), 1);
 }
 
-TEST_F(MainWindowTest, ButtonsTwelveAndThirteenOpenNothing)
+TEST_F(MainWindowTest, ButtonsTwelveAndThirteenOpenTheYearAndTheCompanyChoice)
 {
     frmMain* main = open();
-    main->toolButton(12)->trigger();
-    main->toolButton(13)->trigger();
-    EXPECT_TRUE(ui().messages.empty());
-    EXPECT_TRUE(main->mdiArea->subWindowList().isEmpty());
+    const struct {
+        const char* what;
+        QAction* action;
+        std::function<QWidget*()> find;
+    } commands[] = {
+        {"button 12", main->toolButton(12), [] { return screens::find<frmFinancialYear>(); }},
+        {"menu Change Financial Year", main->mnuChangeFY, [] { return screens::find<frmFinancialYear>(); }},
+        {"button 13", main->toolButton(13), [] { return screens::find<frmChangeCompany>(); }},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.what);
+        c.action->trigger();
+        EXPECT_TRUE(ui().messages.empty());
+        QWidget* opened = c.find();
+        ASSERT_NE(opened, nullptr);
+        EXPECT_NE(qobject_cast<QMdiSubWindow*>(opened->parentWidget()), nullptr);
+        EXPECT_EQ(main->mdiArea->subWindowList().size(), 1);
+        ASSERT_TRUE(qobject_cast<Screen*>(opened)->closeScreen());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(c.find(), nullptr);
+        // Leaving the choice ends nothing.
+        EXPECT_FALSE(ui().ended);
+    }
 }
 
 TEST_F(MainWindowTest, SwitchesRefusedWhileAnotherScreenIsOpen)

@@ -14,8 +14,10 @@
 #include "reports/cug_list.h"
 #include "reports/salary_statement.h"
 #include "reports/telephone_numbers_list.h"
+#include "widgets/report_sheet.h"
 
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -83,8 +85,72 @@ TEST_F(ScreenFitTest, EveryScreenAndItsButtonsFitTheInnerArea)
                 EXPECT_TRUE(button->isVisibleTo(screen)) << button->objectName().toStdString();
                 EXPECT_TRUE(inner.contains(at)) << button->objectName().toStdString();
             }
+            // The keys it binds are those of its table, which names only its own controls.
+            if (auto* own = qobject_cast<Screen*>(screen)) {
+                ASSERT_NE(own->keyTable(), nullptr);
+                EXPECT_EQ(own->keyTableMismatch(), QStringList());
+            }
             screens::destroyAll();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
+}
+
+struct SheetCase {
+    const char* screen;
+    std::function<QWidget*()> open;
+    std::function<ReportSheet*(QWidget*)> sheet;
+};
+
+// A list opens wide enough to show all its columns when the main window's
+// inner area has the room; where it has not, it takes the whole width.
+TEST_F(ScreenFitTest, ListsOpenShowingAllTheirColumnsWhereTheAreaAllows)
+{
+    const SheetCase cases[] = {
+        {"frmPhoneServiceProvider", [] { return screens::show<frmPhoneServiceProvider>(); },
+         [](QWidget* s) { return static_cast<frmPhoneServiceProvider*>(s)->FbService; }},
+        {"frmTelephoneNumbersList", [] { return screens::show<frmTelephoneNumbersList>(); },
+         [](QWidget* s) { return static_cast<frmTelephoneNumbersList*>(s)->FbEvent; }},
+        {"frmrptMissingBills", [] { return screens::show<frmrptMissingBills>(); },
+         [](QWidget* s) { return static_cast<frmrptMissingBills*>(s)->FBBrs; }},
+        {"frmTelephoneExpenseList", [] { return screens::show<frmTelephoneExpenseList>(); },
+         [](QWidget* s) { return static_cast<frmTelephoneExpenseList*>(s)->FbTelephone; }},
+        {"frmCUGBSNL", [] { return screens::show<frmCUGBSNL>(); },
+         [](QWidget* s) { return static_cast<frmCUGBSNL*>(s)->FBook; }},
+        {"frmrptTelSalStatementfrm", [] { return screens::show<frmrptTelSalStatementfrm>(); },
+         [](QWidget* s) { return static_cast<frmrptTelSalStatementfrm*>(s)->FBook; }},
+        {"frmrptTelBankSummary", [] { return screens::show<frmrptTelBankSummary>(); },
+         [](QWidget* s) { return static_cast<frmrptTelBankSummary*>(s)->FBook; }},
+    };
+    const WindowSize sizes[] = {{"maximised 1366x768", QSize(1366, 728)}, {"starting size", QSize(1100, 720)}};
+    int shownWhole = 0;
+    int bounded = 0;
+    for (const WindowSize& size : sizes) {
+        for (const SheetCase& c : cases) {
+            SCOPED_TRACE(std::string(c.screen) + " at " + size.name);
+            frmMain* main = screens::get<frmMain>();
+            main->resize(size.size);
+            main->show();
+            QWidget* screen = c.open();
+            QCoreApplication::processEvents();
+            auto* sub = qobject_cast<QMdiSubWindow*>(screen->parentWidget());
+            ASSERT_NE(sub, nullptr);
+            ReportSheet* sheet = c.sheet(screen);
+            const QSize inner = main->mdiArea->viewport()->size();
+            const int columns = sheet->horizontalHeader()->length();
+            if (sub->sizeHint().width() <= inner.width()) {
+                // Every column in sight, without scrolling sideways.
+                EXPECT_GE(sheet->viewport()->width(), columns);
+                ++shownWhole;
+            } else {
+                EXPECT_EQ(sub->width(), inner.width());
+                ++bounded;
+            }
+            screens::destroyAll();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    // At 1366x768 every list shows whole.
+    EXPECT_GE(shownWhole, static_cast<int>(std::size(cases)));
+    EXPECT_EQ(shownWhole + bounded, 2 * static_cast<int>(std::size(cases)));
 }

@@ -66,6 +66,7 @@ TEST_F(ServiceMasterTest, OpensWithTheListInNameOrder)
 
 TEST_F(ServiceMasterTest, NewProviderIsStoredTrimmedInCapitalsAndTheSeriesMovesOn)
 {
+    fx::Announcements news;
     frmPhoneServiceProvider* screen = provider();
     QTest::keyClick(screen, Qt::Key_F2);
     EXPECT_EQ(screen->TxCode->text(), QStringLiteral("PSPTVM0000002"));
@@ -84,6 +85,8 @@ TEST_F(ServiceMasterTest, NewProviderIsStoredTrimmedInCapitalsAndTheSeriesMovesO
     EXPECT_EQ(screen->CmNew->text(), QStringLiteral("New - F2"));
     EXPECT_TRUE(screen->FbService->isEnabled());
     EXPECT_EQ(screen->FbService->text(3, 1), QStringLiteral("FIBRENET BROADBAND"));  // in name order at once
+    // The status bar tells what just happened.
+    EXPECT_EQ(news.texts, QStringList{QStringLiteral("Service provider PSPTVM0000002 saved")});
 }
 
 TEST_F(ServiceMasterTest, ServiceTypeNamesKeepTheirLetterCase)
@@ -146,6 +149,7 @@ TEST_F(ServiceMasterTest, EmptyNameMessages)
 
 TEST_F(ServiceMasterTest, RenameIsStoredEvenToAnotherRecordsName)
 {
+    fx::Announcements news;
     frmPhoneServiceProvider* screen = provider();
     const QRect row = screen->FbService->visualRect(screen->FbService->model()->index(2, 0));
     QTest::mouseClick(screen->FbService->viewport(), Qt::LeftButton, {}, row.center());
@@ -160,6 +164,7 @@ TEST_F(ServiceMasterTest, RenameIsStoredEvenToAnotherRecordsName)
               QStringLiteral("18"));
     EXPECT_FALSE(screen->isEdit);
     EXPECT_EQ(series(QStringLiteral("PSP_QZ_TVM")), QStringLiteral("PSPTVM0000002"));
+    EXPECT_EQ(news.texts, QStringList{QStringLiteral("Service provider PSPTVM0000001 saved")});
 }
 
 TEST_F(ServiceMasterTest, EditCancelThenNewInsertsARecord)

@@ -176,6 +176,87 @@ TEST_F(CompanyChoiceTest, CloseButtonEnds)
     EXPECT_TRUE(ui().ended);
 }
 
+// ------------------------------------------- Company choice from the main window
+
+class CompanyChoiceInSession : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        fx::standardSetup();
+        fx::addCompany(QStringLiteral("NV"), QStringLiteral("Northvale Traders"), 0);
+        fx::enterSession(18, QStringLiteral("clerk"));
+        main = screens::show<frmMain>();
+        main->toolButton(13)->trigger();
+        screen = screens::find<frmChangeCompany>();
+    }
+    frmMain* main = nullptr;
+    frmChangeCompany* screen = nullptr;
+};
+
+struct InSessionCase {
+    const char* name;
+    bool barred;
+    bool answer;
+    const char* company;  // of the session afterwards
+    bool closes;
+};
+
+TEST_F(CompanyChoiceInSession, ChangesTheSessionsCompanyAndEndsNothing)
+{
+    const InSessionCase cases[] = {
+        {"Cancel", false, false, "QZ", false},
+        {"barred company", true, true, "QZ", false},
+        {"OK", false, true, "NV", true},
+    };
+    for (const InSessionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui().reset();
+        fx::exec(QStringLiteral("DELETE FROM corvina.compaccess"));
+        if (c.barred)
+            fx::addCompanyBar(18, QStringLiteral("NV"));
+        fx::Announcements news;
+        screen = screens::find<frmChangeCompany>();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->CmSwitch->text(), QStringLiteral("Switch"));
+        ui().answers = {c.answer};
+        screen->GrCompany->setCurrentCell(0, 1);
+        QTest::mouseClick(screen->CmSwitch, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(ui().ended);
+        EXPECT_EQ(session().compCode, QString::fromLatin1(c.company));
+        EXPECT_EQ(screens::find<frmChangeCompany>() == nullptr, c.closes);
+        EXPECT_EQ(ui().messages.size(), c.barred ? 1u : 0u);
+        EXPECT_EQ(screens::find<frmMain>(), main);
+        if (c.closes) {
+            EXPECT_EQ(main->windowTitle(), QStringLiteral("Quill Base Ledgerwise   [Local]  Northvale Traders  Thiruvananthapuram"));
+            EXPECT_EQ(main->statusText(), QStringLiteral("Quillbase Ledgerwise +  Northvale Traders    Thiruvananthapuram  "
+                                                         "[User : clerk ]     [Financial Year 01-Apr-2026 - 31-Mar-2027]"));
+            EXPECT_EQ(news.texts, QStringList{QStringLiteral("Company Northvale Traders chosen")});
+        } else {
+            EXPECT_TRUE(news.texts.isEmpty());
+        }
+    }
+}
+
+TEST_F(CompanyChoiceInSession, CloseAndEscLeaveItWithoutEnding)
+{
+    ASSERT_NE(screen, nullptr);
+    QTest::mouseClick(screen->CmClose, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(screens::find<frmChangeCompany>(), nullptr);
+
+    main->toolButton(13)->trigger();
+    screen = screens::find<frmChangeCompany>();
+    ASSERT_NE(screen, nullptr);
+    QTest::keyClick(screen->GrCompany, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(screens::find<frmChangeCompany>(), nullptr);
+    EXPECT_FALSE(ui().ended);
+    EXPECT_EQ(session().compCode, QStringLiteral("QZ"));
+    EXPECT_TRUE(main->isVisible());
+}
+
 // ---------------------------------------------------------------- Unit switch
 
 class UnitSwitchTest : public ProgramTest {

@@ -90,6 +90,7 @@ TEST_F(TelephoneMasterTest, OpensEmptyWithTheFirstIssueDate)
 
 TEST_F(TelephoneMasterTest, IssueANumberWithPickListsAndAmounts)
 {
+    fx::Announcements news;
     frmTelNoMaster* s = startNew();
     EXPECT_EQ(s->TxCode->text(), QStringLiteral("TLTVM000007"));
     EXPECT_EQ(s->CmNew->text(), QStringLiteral("Save - F5"));
@@ -133,6 +134,7 @@ TEST_F(TelephoneMasterTest, IssueANumberWithPickListsAndAmounts)
               QStringLiteral("TLTVM000008"));
     EXPECT_EQ(s->CmNew->text(), QStringLiteral("New - F2"));
     EXPECT_FALSE(s->TxTelNo->isEnabled());
+    EXPECT_EQ(news.texts, QStringList{QStringLiteral("Telephone number 9447000001 saved")});
 }
 
 TEST_F(TelephoneMasterTest, CancelledProvidersAreNotOffered)
@@ -322,6 +324,7 @@ TEST_F(TelephoneMasterTest, AnUpdateThatChangesNoRowStaysInEntry)
 {
     fx::addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("9447000001")});
     session().openRecordKey = QStringLiteral("TL01");
+    fx::Announcements news;
     frmTelNoMaster* s = open();
     QTest::keyClick(s, Qt::Key_F3);
     ASSERT_EQ(s->mode(), EntryMode::Editing);
@@ -333,6 +336,8 @@ TEST_F(TelephoneMasterTest, AnUpdateThatChangesNoRowStaysInEntry)
     EXPECT_EQ(s->mode(), EntryMode::Editing);
     EXPECT_EQ(s->CmNew->text(), QStringLiteral("Save - F5"));
     EXPECT_EQ(column(QStringLiteral("tel_remarks"), QStringLiteral("TL01")), QString());
+    // Nothing saved, nothing said in the status bar.
+    EXPECT_TRUE(news.texts.isEmpty());
 }
 
 TEST_F(TelephoneMasterTest, ANumberThatCannotBeLoadedEmptiesTheFields)
@@ -409,13 +414,32 @@ TEST_F(TelephoneMasterTest, DisconnectActsOnlyOnTheShownNumberInUse)
     EXPECT_EQ(s->LbDis->text(), QStringLiteral("Disconnected on 05-01-2026"));
     EXPECT_EQ(column(QStringLiteral("tel_cancel_date"), QStringLiteral("TL01")), QStringLiteral("2026-01-05"));
 
-    // While entering, Disconnect does nothing at all.
+    // While entering, Disconnect does nothing at all, nor does its key.
     ui().reset();
     QTest::keyClick(s, Qt::Key_F2);
     s->TxTelNo->setText(QStringLiteral("9447000001"));
     EXPECT_FALSE(s->CmDisconnect->isEnabled());
     s->disconnectNumber();
+    QTest::keyClick(s->TxTelNo, Qt::Key_F6);
     EXPECT_TRUE(ui().questions.empty());
+}
+
+TEST_F(TelephoneMasterTest, F6DisconnectsAsItsButtonSays)
+{
+    fx::addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("9447000001")});
+    session().openRecordKey = QStringLiteral("TL01");
+    frmTelNoMaster* s = open();
+    EXPECT_EQ(s->CmDisconnect->toolTip(), QStringLiteral("Disconnect (F6)"));
+    // No keeps the number in use; Yes disconnects it.
+    for (const bool answer : {false, true}) {
+        ui().reset();
+        ui().answers = {answer};
+        QTest::keyClick(s, Qt::Key_F6);
+        ASSERT_EQ(ui().questions.size(), 1u);
+        EXPECT_EQ(ui().questions[0].text, QStringLiteral("Are you sure you want to Disconnect"));
+        EXPECT_EQ(column(QStringLiteral("tel_status"), QStringLiteral("TL01")), answer ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(s->isDisconnected(), answer);
+    }
 }
 
 TEST_F(TelephoneMasterTest, LoadEditAndUpdateKeepingTheNumber)

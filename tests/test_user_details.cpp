@@ -187,6 +187,7 @@ INSTANTIATE_TEST_SUITE_P(UserDetailsSizes, UserDetailsGrid,
 
 TEST_F(UserDetailsTest, NewUserIsSavedWithTheNextIdAHashAndTheUnit)
 {
+    fx::Announcements news;
     frmUserDetails* screen = enterNewUser(QStringLiteral("aud"), QStringLiteral("  newbie  "), QStringLiteral(" pw1  "));
     EXPECT_EQ(screen->TxUserGroup->text(), QStringLiteral("Audit"));
     EXPECT_EQ(screen->userGroupCode(), QStringLiteral("3"));
@@ -207,6 +208,7 @@ TEST_F(UserDetailsTest, NewUserIsSavedWithTheNextIdAHashAndTheUnit)
     EXPECT_EQ(screen->CmNew->text(), QStringLiteral("New - F2"));
     EXPECT_TRUE(screen->TxPwd->text().isEmpty());
     EXPECT_EQ(rowText(screen, 3), (QStringList{"26", "newbie", "Audit", "3"}));
+    EXPECT_EQ(news.texts, QStringList{QStringLiteral("User newbie saved")});
 }
 
 TEST_F(UserDetailsTest, GroupsComeFromTheYearDatabaseView)
@@ -326,6 +328,7 @@ TEST_F(UserDetailsTest, SavingAgainAfterTheNumberWasTakenTakesTheNextOne)
 
 TEST_F(UserDetailsTest, EditCopiesTheRowAndSaveUpdatesUserAndGridRow)
 {
+    fx::Announcements news;
     frmUserDetails* screen = editRow(2);
     EXPECT_EQ(screen->mode(), EntryMode::Editing);
     EXPECT_TRUE(screen->isEdit);
@@ -344,6 +347,7 @@ TEST_F(UserDetailsTest, EditCopiesTheRowAndSaveUpdatesUserAndGridRow)
     EXPECT_EQ(screen->mode(), EntryMode::Viewing);
     EXPECT_FALSE(screen->isEdit);
     EXPECT_EQ(rowText(screen, 2), (QStringList{"18", "senior clerk", "Audit", "3"}));
+    EXPECT_EQ(news.texts, QStringList{QStringLiteral("User senior clerk saved")});
     // A second edit of the row starts from what was saved.
     QTest::keyClick(screen, Qt::Key_F3);
     EXPECT_EQ(screen->userGroupCode(), QStringLiteral("3"));

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QSet>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <map>
 #include <xlsxwriter.h>
@@ -284,6 +285,19 @@ void ReportSheet::setSheetColumnWidth(int column, int units)
     setColumnHidden(column - 1, units <= 0);
     if (units > 0)
         horizontalHeader()->resizeSection(column - 1, unitsToPixels(units));
+    updateGeometry();
+}
+
+QSize ReportSheet::sizeHint() const
+{
+    constexpr int kRowsInView = 20;
+    const int scrollBar = QTableView::style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int frame = 2 * frameWidth();
+    const int rowHeadings = verticalHeader()->isHidden() ? 0 : verticalHeader()->sizeHint().width();
+    const int headings = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sizeHint().height();
+    const int width = frame + rowHeadings + horizontalHeader()->length() + scrollBar;
+    const int height = frame + headings + kRowsInView * verticalHeader()->defaultSectionSize() + scrollBar;
+    return QSize(width, height).expandedTo(minimumSize());
 }
 
 int ReportSheet::sheetColumnWidth(int column) const
@@ -297,6 +311,7 @@ void ReportSheet::setLastColumn(int column)
     model_->setColumns(std::max(1, column));
     for (int c = before + 1; c <= model_->lastColumn; ++c)
         horizontalHeader()->resizeSection(c - 1, unitsToPixels(sheetColumnWidth(c)));
+    updateGeometry();
 }
 
 int ReportSheet::lastColumn() const { return model_->lastColumn; }

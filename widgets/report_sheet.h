@@ -87,6 +87,10 @@ public:
     // an empty text when it worked.
     QString saveWorkbook(const QString& path) const;
 
+    // Wide enough for every column shown, and about twenty rows high: the
+    // window opens showing the whole width where the main window allows it.
+    QSize sizeHint() const override;
+
     // The row under a double-click, from 1; 0 when none.
 signals:
     void rowDoubleClicked(int row);
