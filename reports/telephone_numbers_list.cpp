@@ -34,9 +34,10 @@ namespace {
          {Qt::Key_F2, {}, QStringLiteral("New number"), QStringLiteral("CmNew")},
          {Qt::Key_F11, {}, QStringLiteral("Excel"), QStringLiteral("CmExcel")},
          {Qt::Key_F9, {}, QStringLiteral("Close"), QStringLiteral("CmClose")},
-         // The keys of View and Disable, which do nothing.
-         {Qt::Key_F3},
-         {Qt::Key_F6},
+         {Qt::Key_F3, {}, QStringLiteral("View"), QStringLiteral("CmView"), false,
+          QStringLiteral("Shows the chosen number in the number master")},
+         {Qt::Key_F6, {}, QStringLiteral("Disable"), QStringLiteral("CmDisable"), false,
+          QStringLiteral("Disconnects the chosen number, in the number master (asks first)")},
          screens::pickKey(QStringLiteral("TxProviderCode"), QStringLiteral("Pick a provider")),
          screens::pickKey(QStringLiteral("TxServiceTypeCode"), QStringLiteral("Pick a service type")),
      }});
@@ -95,8 +96,8 @@ frmTelephoneNumbersList::frmTelephoneNumbersList()
         {Qt::Key_F11, [this] { exportList(); }},
         {Qt::Key_F9, [this] { closeScreen(); }},
         // The keys of View and Disable, which do nothing.
-        {Qt::Key_F3, [] {}},
-        {Qt::Key_F6, [] {}},
+        {Qt::Key_F3, [this] { viewCurrent(); }},
+        {Qt::Key_F6, [this] { disableCurrent(); }},
     });
     setEnterOrder({
         {TxProviderCode, TxServiceTypeCode, [this] { return !TxProviderCode->text().isEmpty(); }},
@@ -110,11 +111,8 @@ frmTelephoneNumbersList::frmTelephoneNumbersList()
     for (QCheckBox* c : {ChPrivate, ChPublic, ChDis, CbDeduct})
         connect(c, &QCheckBox::clicked, this, guardedSlot([this] { Fill(); }));
     connect(CmNew, &QPushButton::clicked, this, guardedSlot([this] { newNumber(); }));
-    // Disabling numbers is not offered here; outside the open year the button says why.
-    connect(CmDisable, &QPushButton::clicked, this, guardedSlot([] {
-        if (!session().finYearIsDefault)
-            yearOpenForChanges();
-    }));
+    connect(CmView, &QPushButton::clicked, this, guardedSlot([this] { viewCurrent(); }));
+    connect(CmDisable, &QPushButton::clicked, this, guardedSlot([this] { disableCurrent(); }));
     connect(CmExcel, &QPushButton::clicked, this, guardedSlot([this] { exportList(); }));
     connect(CmClose, &QPushButton::clicked, this, &frmTelephoneNumbersList::closeScreen);
     connect(FbEvent, &ReportSheet::rowDoubleClicked, this, [this](int row) { guarded([this, row] { openRow(row); }); });
@@ -239,6 +237,40 @@ void frmTelephoneNumbersList::openRow(int row)
     if (wasOpen || !master->hasRecord())
         master->LoadNumber(key);
     master->cancel();
+}
+
+namespace {
+const QString kChooseNumber = QStringLiteral("Please choose a number in the list first.   ");
+}  // namespace
+
+void frmTelephoneNumbersList::viewCurrent()
+{
+    const int row = FbEvent->currentIndex().isValid() ? FbEvent->currentIndex().row() + 1 : 0;
+    if (row < 2 || row > lastRow) {
+        showInfo(kChooseNumber);
+        return;
+    }
+    openRow(row);
+}
+
+void frmTelephoneNumbersList::disableCurrent()
+{
+    if (!yearOpenForChanges())
+        return;
+    const int row = FbEvent->currentIndex().isValid() ? FbEvent->currentIndex().row() + 1 : 0;
+    if (row < 2 || row > lastRow) {
+        showInfo(kChooseNumber);
+        return;
+    }
+    const QString key = FbEvent->text(row, KeyColumn).trimmed();
+    openRow(row);
+    // Only when the master shows this number (not a number being entered there).
+    frmTelNoMaster* master = screens::find<frmTelNoMaster>();
+    if (!master || master->isEntering() || master->TxCode->text().trimmed() != key)
+        return;
+    master->disconnectNumber();
+    if (master->isDisconnected())
+        guarded([this] { Fill(); });
 }
 
 void frmTelephoneNumbersList::exportList()

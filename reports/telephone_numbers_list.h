@@ -56,6 +56,11 @@ public:
     void Fill();
     void newNumber();
     void openRow(int row);
+    // View (F3): the current row's number in the number master.
+    void viewCurrent();
+    // Disable (F6): the current row's number in the number master, whose
+    // Disconnect then asks and disconnects it.
+    void disableCurrent();
     void exportList();
 
 private:

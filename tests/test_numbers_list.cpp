@@ -265,12 +265,61 @@ TEST_F(NumbersListTest, ClosedYearRefusesNewAndDisable)
     EXPECT_EQ(ui().messages[1].icon, MessageIcon::Critical);
     EXPECT_EQ(screens::find<frmTelNoMaster>(), nullptr);
 
+    // With the year open and no number chosen, each says so.
     session().finYearIsDefault = true;
     ui().reset();
+    screen->FbEvent->setCurrentIndex({});
     QTest::mouseClick(screen->CmDisable, Qt::LeftButton);
     QTest::keyClick(screen, Qt::Key_F6);
     QTest::keyClick(screen, Qt::Key_F3);
-    EXPECT_TRUE(ui().messages.empty());
+    ASSERT_EQ(ui().messages.size(), 3u);
+    for (const auto& shown : ui().messages)
+        EXPECT_EQ(shown.text, QStringLiteral("Please choose a number in the list first.   "));
+    EXPECT_EQ(screens::find<frmTelNoMaster>(), nullptr);
+}
+
+// View (F3) shows the chosen number in the master; Disable (F6) shows it
+// there and disconnects it after the master's question; the list then no
+// longer holds it among the numbers in use.
+TEST_F(NumbersListTest, ViewAndDisableActOnTheChosenNumber)
+{
+    frmTelephoneNumbersList* screen = open();
+    const auto rowOf = [screen](const QString& number) {
+        for (int row = 2; row <= screen->lastRow; ++row)
+            if (screen->FbEvent->text(row, frmTelephoneNumbersList::PhoneColumn) == number)
+                return row;
+        return 0;
+    };
+    const auto choose = [screen](int row) {
+        screen->FbEvent->setCurrentIndex(screen->FbEvent->model()->index(row - 1, 1));
+    };
+    ASSERT_GT(rowOf(QStringLiteral("1002")), 0);
+    choose(rowOf(QStringLiteral("1002")));
+    QTest::keyClick(screen, Qt::Key_F3);
+    frmTelNoMaster* master = screens::find<frmTelNoMaster>();
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->TxTelNo->text(), QStringLiteral("1002"));
+    EXPECT_FALSE(master->isEntering());
+
+    // No to the master's question: nothing changes.
+    choose(rowOf(QStringLiteral("1001")));
+    ui().answers = {false};
+    QTest::keyClick(screen, Qt::Key_F6);
+    EXPECT_EQ(master->TxTelNo->text(), QStringLiteral("1001"));
+    ASSERT_EQ(ui().questions.size(), 1u);
+    EXPECT_EQ(fx::scalar(QStringLiteral("SELECT tel_status FROM corvina.acc_telnomaster WHERE tel_slno='TL01'")),
+              QStringLiteral("0"));
+
+    ui().reset();
+    choose(rowOf(QStringLiteral("1001")));
+    ui().answers = {true};
+    QTest::mouseClick(screen->CmDisable, Qt::LeftButton);
+    EXPECT_EQ(fx::scalar(QStringLiteral("SELECT tel_status FROM corvina.acc_telnomaster WHERE tel_slno='TL01'")),
+              QStringLiteral("1"));
+    EXPECT_TRUE(master->isDisconnected());
+    settle();
+    EXPECT_EQ(rowOf(QStringLiteral("1001")), 0);
+    EXPECT_GT(rowOf(QStringLiteral("1002")), 0);
 }
 
 // ---------------------------------------------------------------- Export

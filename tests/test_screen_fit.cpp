@@ -21,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <functional>
 
 namespace {
@@ -89,6 +90,19 @@ TEST_F(ScreenFitTest, EveryScreenAndItsButtonsFitTheInnerArea)
             if (auto* own = qobject_cast<Screen*>(screen)) {
                 ASSERT_NE(own->keyTable(), nullptr);
                 EXPECT_EQ(own->keyTableMismatch(), QStringList());
+                // A key printed on a button is bound on the screen to that button.
+                static const QRegularExpression printedKey(QStringLiteral("\\bF(\\d{1,2})\\b"));
+                for (QPushButton* button : screen->findChildren<QPushButton*>()) {
+                    const QRegularExpressionMatch printed = printedKey.match(button->text());
+                    if (!printed.hasMatch())
+                        continue;
+                    const int key = Qt::Key_F1 + printed.captured(1).toInt() - 1;
+                    bool bound = false;
+                    for (const ScreenKey& k : own->keyTable()->keys)
+                        bound = bound || (k.key == key && k.control == button->objectName());
+                    EXPECT_TRUE(bound) << button->objectName().toStdString() << " \"" << button->text().toStdString()
+                                       << "\"";
+                }
             }
             screens::destroyAll();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

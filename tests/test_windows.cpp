@@ -470,9 +470,10 @@ TEST_F(WindowsTest, KeyboardWindowListsEveryScreensKeysFromTheirTables)
     EXPECT_EQ(keyboard->keysUnder(QStringLiteral("Service Provider")),
               (QStringList{"F2\tNew", "F5\tSaves the entry; while none is being made, fills the list again",
                            "F3\tEdit", "F8\tCancel", "F9\tClose"}));
-    // Keys taken and left unused (View and Disable of the numbers list) are not taught.
     EXPECT_EQ(keyboard->keysUnder(QStringLiteral("Telephone Numbers")),
               (QStringList{"F5\tFill the list again", "F2\tNew number", "F11\tExcel", "F9\tClose",
+                           "F3\tShows the chosen number in the number master",
+                           "F6\tDisconnects the chosen number, in the number master (asks first)",
                            "F1\tPick a provider", "F1\tPick a service type"}));
     const QStringList mainKeys = keyboard->keysUnder(QStringLiteral("Main window"));
     for (const char* line : {"Ctrl+N\tTools > Change Unit", "Ctrl+Y\tTools > Change Financial Year",
