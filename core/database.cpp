@@ -250,6 +250,18 @@ struct Connection::Lease {
     Lease& operator=(Lease&&) = delete;
     ~Lease() { giveBack(false); }
 
+    // A cached statement that failed is not lent again: whatever the driver
+    // or the server kept of it (a bound value, a statement the server no
+    // longer knows) goes with it, and its next use prepares it anew.
+    void evict()
+    {
+        if (!prepared)
+            return;
+        if (link)
+            std::erase(link->cache, prepared);
+        prepared.reset();
+    }
+
     void giveBack(bool openResult)
     {
         if (!stmt)
@@ -283,16 +295,20 @@ void Connection::useDatabase(const QString& database, const QString& connectionS
         throw DbError(QStringLiteral("The database cannot be changed while a transaction is open."));
     execute(QStringLiteral("USE `") + checkedName(database) + QLatin1Char('`'));
     connectionString_ = connectionString;
-    if (link_) {
-        for (const auto& p : link_->cache) {
-            if (!p->busy)
-                SQLFreeHandle(SQL_HANDLE_STMT, p->stmt);
-            else
-                p->sql.clear();  // still read from: never lent again, evicted in time
-        }
-        std::erase_if(link_->cache, [](const auto& p) { return !p->busy; });
-    }
+    if (link_)
+        dropIdleStatements(*link_);
     recentSql_.clear();
+}
+
+void Connection::dropIdleStatements(Link& l)
+{
+    for (const auto& p : l.cache) {
+        if (!p->busy)
+            SQLFreeHandle(SQL_HANDLE_STMT, p->stmt);
+        else
+            p->sql.clear();  // still read from: never lent again, evicted in time
+    }
+    std::erase_if(l.cache, [](const auto& p) { return !p->busy; });
 }
 
 void Connection::dropLink()
@@ -429,6 +445,10 @@ Connection::Lease Connection::statement(const QString& sql, bool prepareNow)
 }
 
 namespace {
+constexpr int kUnknownStatement = 1243;  // "Unknown prepared statement handler"
+}  // namespace
+
+namespace {
 // Binds and runs; the parameter buffers are returned to be kept while the
 // statement may still read them.
 template <class Fail>
@@ -486,9 +506,25 @@ long long Connection::run(const QString& sql, const Params& params, bool prepare
 
 long long Connection::runOnce(const QString& sql, const Params& params, bool prepareNow)
 {
+    try {
+        return runStatement(sql, params, prepareNow);
+    } catch (const DbError& e) {
+        // The server no longer knows the prepared statement: nothing ran, so
+        // it is prepared again and run once more.
+        if (e.nativeCode() != kUnknownStatement)
+            throw;
+    }
+    return runStatement(sql, params, prepareNow);
+}
+
+long long Connection::runStatement(const QString& sql, const Params& params, bool prepareNow)
+{
     Lease lease = statement(sql, prepareNow);
     SQLHSTMT stmt = lease.stmt;
-    auto buffers = executeStatement(stmt, lease.isPrepared, sql, params, [&] { fail(SQL_HANDLE_STMT, stmt); });
+    auto buffers = executeStatement(stmt, lease.isPrepared, sql, params, [&] {
+        lease.evict();
+        fail(SQL_HANDLE_STMT, stmt);
+    });
     noteCarriedOut();
     SQLLEN count = -1;
     SQLRowCount(stmt, &count);
@@ -515,9 +551,23 @@ Recordset Connection::query(const QString& sql, const Params& params)
 
 Recordset Connection::queryOnce(const QString& sql, const Params& params)
 {
+    try {
+        return queryStatement(sql, params);
+    } catch (const DbError& e) {
+        if (e.nativeCode() != kUnknownStatement)
+            throw;
+    }
+    return queryStatement(sql, params);
+}
+
+Recordset Connection::queryStatement(const QString& sql, const Params& params)
+{
     Lease lease = statement(sql, false);
     SQLHSTMT stmt = lease.stmt;
-    auto buffers = executeStatement(stmt, lease.isPrepared, sql, params, [&] { fail(SQL_HANDLE_STMT, stmt); });
+    auto buffers = executeStatement(stmt, lease.isPrepared, sql, params, [&] {
+        lease.evict();
+        fail(SQL_HANDLE_STMT, stmt);
+    });
     noteCarriedOut();
     Recordset rs;
     rs.stmt_ = std::exchange(lease.stmt, nullptr);
@@ -649,6 +699,10 @@ void Connection::rollback()
         return;
     }
     restoreAutocommit(l);
+    // A transaction given up (a deadlock, a refused lock) may have left the
+    // driver holding values of its statements: none of them is run again as
+    // it stands; their next use prepares them anew.
+    dropIdleStatements(l);
 }
 
 // ---------------------------------------------------------------- Recordset
@@ -1073,6 +1127,7 @@ void Transaction::commit()
 namespace {
 constexpr int kDeadlock = 1213;        // also a cluster's refused commit (certification failure)
 constexpr int kRefusedCommit = 1180;   // "Got error ... during COMMIT"
+constexpr int kLockWaitTimeout = 1205;
 constexpr int kMostTries = 5;
 }  // namespace
 
@@ -1080,8 +1135,10 @@ bool isRetryable(const DbError& error, int attempt)
 {
     if (error.connectionLost())
         return error.nothingSent() && attempt < 2;
+    // A lock wait that timed out (a series row held by a save elsewhere) is
+    // met again only by chance: the whole save runs again like a deadlock's.
     const bool conflict = error.nativeCode() == kDeadlock || error.nativeCode() == kRefusedCommit
-        || error.sqlState() == QLatin1String("40001");
+        || error.nativeCode() == kLockWaitTimeout || error.sqlState() == QLatin1String("40001");
     return conflict && attempt < kMostTries;
 }
 

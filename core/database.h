@@ -111,7 +111,10 @@ private:
     Lease statement(const QString& sql, bool prepareNow);
     long long run(const QString& sql, const Params& params, bool prepareNow);
     long long runOnce(const QString& sql, const Params& params, bool prepareNow);
+    long long runStatement(const QString& sql, const Params& params, bool prepareNow);
     Recordset queryOnce(const QString& sql, const Params& params);
+    Recordset queryStatement(const QString& sql, const Params& params);
+    static void dropIdleStatements(dbdetail::Link& link);
     void noteCarriedOut();
     void dropLink();
     void reopen();

@@ -1,8 +1,12 @@
 #include "core/database.h"
 #include "core/session_context.h"
+#include "core/settings.h"
 #include "fixtures.h"
 
 #include <QDateTime>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 class DatabaseTest : public ProgramTest {
 protected:
@@ -331,3 +335,92 @@ TEST_F(DatabaseTest, RepeatedStatementsArePreparedOnceAndTakeNewValuesEachTime)
     EXPECT_EQ(db().query(QStringLiteral("Select count(*) from t_repeat")).integer(0), 30);
 }
 
+
+// A save that loses a deadlock is run again from its start; the connection
+// and its prepared statements stay usable, and no statement runs again with a
+// value of the attempt that was given up.
+TEST_F(DatabaseTest, ADeadlockedTransactionRunsAgainWithItsOwnValuesOnAUsableConnection)
+{
+    fx::exec(QStringLiteral("CREATE TABLE %1.t_locks (id INT PRIMARY KEY, v INT) ENGINE=InnoDB").arg(fx::kYearDb));
+    fx::exec(QStringLiteral("CREATE TABLE %1.t_bulk (id INT PRIMARY KEY, v INT) ENGINE=InnoDB").arg(fx::kYearDb));
+    fx::exec(QStringLiteral("INSERT INTO %1.t_locks VALUES (1,0),(2,0)").arg(fx::kYearDb));
+    fx::exec(QStringLiteral("INSERT INTO %1.t_bulk SELECT seq, 0 FROM %1.seq_1_to_200").arg(fx::kYearDb));
+    const QString update = QStringLiteral("UPDATE %1.t_locks SET v=? WHERE id=?").arg(fx::kYearDb);
+    // Run twice outside a transaction: the update is prepared and cached.
+    db().execute(update, {0, 1});
+    db().execute(update, {0, 1});
+
+    const QString connectionString = settings::connectionString(session().serverAddress, fx::kYearDb);
+    std::atomic<bool> otherHoldsRowTwo{false}, mineHoldsRowOne{false}, otherDone{false};
+    std::thread other([&] {
+        Connection mine;
+        mine.open(connectionString);
+        mine.begin();
+        // The heavier transaction: the server gives up the other one.
+        mine.execute(QStringLiteral("UPDATE %1.t_bulk SET v=v+1").arg(fx::kYearDb));
+        mine.execute(QStringLiteral("UPDATE %1.t_locks SET v=-2 WHERE id=2").arg(fx::kYearDb));
+        otherHoldsRowTwo = true;
+        while (!mineHoldsRowOne)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        mine.execute(QStringLiteral("UPDATE %1.t_locks SET v=-1 WHERE id=1").arg(fx::kYearDb));  // waits for the program's lock
+        mine.commit();
+        otherDone = true;
+    });
+
+    int attempts = 0;
+    EXPECT_NO_THROW(runTransaction(db(), [&] {
+        ++attempts;
+        db().execute(update, {attempts * 10 + 1, 1});
+        if (attempts == 1) {
+            while (!otherHoldsRowTwo)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            mineHoldsRowOne = true;
+            // Whichever of the two waits first, the cycle is found when both wait.
+        } else {
+            // The other transaction is through before this attempt goes on.
+            while (!otherDone)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        // Row 2, which the other holds: a deadlock, which this one loses.
+        db().execute(update, {attempts * 10 + 2, 2});
+    }));
+    other.join();
+    EXPECT_EQ(attempts, 2);
+    // The second attempt's values, on top of the other workstation's commit.
+    EXPECT_EQ(fx::scalar(QStringLiteral("SELECT GROUP_CONCAT(v ORDER BY id) FROM %1.t_locks").arg(fx::kYearDb)),
+              QStringLiteral("21,22"));
+    // The connection and its cached statement go on with new values.
+    db().execute(update, {77, 1});
+    EXPECT_EQ(db().query(QStringLiteral("SELECT v FROM %1.t_locks WHERE id=1").arg(fx::kYearDb)).text(0), QStringLiteral("77"));
+    EXPECT_FALSE(db().inTransaction());
+}
+
+// A lock wait that times out (a row held by a save elsewhere) runs the save
+// again, which goes through once the row is free.
+TEST_F(DatabaseTest, ALockWaitTimeOutRunsTheTransactionAgain)
+{
+    fx::exec(QStringLiteral("CREATE TABLE %1.t_held (id INT PRIMARY KEY, v INT) ENGINE=InnoDB").arg(fx::kYearDb));
+    fx::exec(QStringLiteral("INSERT INTO %1.t_held VALUES (1,0)").arg(fx::kYearDb));
+    db().execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout=1"));
+    const QString connectionString = settings::connectionString(session().serverAddress, fx::kYearDb);
+    std::atomic<bool> held{false};
+    std::thread other([&] {
+        Connection mine;
+        mine.open(connectionString);
+        mine.begin();
+        mine.execute(QStringLiteral("UPDATE %1.t_held SET v=-1 WHERE id=1").arg(fx::kYearDb));
+        held = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        mine.commit();
+    });
+    while (!held)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    int attempts = 0;
+    EXPECT_NO_THROW(runTransaction(db(), [&] {
+        ++attempts;
+        db().execute(QStringLiteral("UPDATE %1.t_held SET v=? WHERE id=1").arg(fx::kYearDb), {attempts});
+    }));
+    other.join();
+    EXPECT_GE(attempts, 2);
+    EXPECT_EQ(fx::scalar(QStringLiteral("SELECT v FROM %1.t_held").arg(fx::kYearDb)), QString::number(attempts));
+}
