@@ -116,7 +116,7 @@ void frmFinancialYear::switchYear()
     // statement naming no database reads the year shown; a year whose
     // database cannot be reached leaves the session as it was.
     auto& s = session();
-    db().useDatabase(checkedName(database), settings::connectionString(s.serverAddress, database));
+    db().useDatabase(checkedName(database), settings::serverChoices(s.serverAddress, database));
     s.finYearFrom = from;
     s.finYearTo = to;
     s.finYearPeriod = period;

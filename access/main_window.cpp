@@ -164,6 +164,16 @@ frmMain::frmMain()
     newsTimer_.setSingleShot(true);
     newsTimer_.setInterval(15000);
     connect(&newsTimer_, &QTimer::timeout, statusNews, &QLabel::clear);
+    // The database server in use: of a cluster, the one the connection went to last.
+    statusServer = new QLabel(this);
+    statusServer->setObjectName(QStringLiteral("statusServer"));
+    SBar->addPermanentWidget(statusServer);
+    const auto showServer = [label = QPointer<QLabel>(statusServer)](const QString& server) {
+        if (label)
+            label->setText(server.isEmpty() ? QString() : QStringLiteral("Server ") + server);
+    };
+    showServer(db().serverInUse());
+    db().setServerNotice(showServer);
     connect(&screenNews(), &ScreenNews::announced, this, [this](const QString& text) {
         statusNews->setText(text);
         newsTimer_.start();
@@ -188,7 +198,11 @@ frmMain::frmMain()
     resize(1100, 720);
 }
 
-frmMain::~frmMain() { screens::setMainArea(nullptr); }
+frmMain::~frmMain()
+{
+    screens::setMainArea(nullptr);
+    db().setServerNotice({});
+}
 
 QAction* frmMain::toolButton(int number) const { return toolButtons_.value(number - 1); }
 

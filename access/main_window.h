@@ -24,6 +24,7 @@ public:
     QStatusBar* SBar;
     QLabel* statusPanel1;
     QLabel* statusNews;
+    QLabel* statusServer;
 
     QMenu* mnuTransactions;
     QAction* mnuPhoneType;

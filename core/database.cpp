@@ -1,5 +1,7 @@
 #include "core/database.h"
 
+#include <optional>
+
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -282,19 +284,68 @@ Connection::Connection() = default;
 
 Connection::~Connection() { close(); }
 
-void Connection::open(const QString& connectionString)
+void Connection::open(const QString& connectionString) { open(std::vector<ServerChoice>{{QString(), connectionString}}); }
+
+void Connection::open(const std::vector<ServerChoice>& servers)
 {
     close();
-    link_ = connectLink(connectionString, loginTimeout_);
-    connectionString_ = connectionString;
+    if (servers.empty())
+        throw DbError(QStringLiteral("No database server is set."));
+    servers_ = servers;
+    connectFrom(0);
 }
 
+void Connection::connectFrom(size_t first)
+{
+    std::optional<DbError> unreachable;
+    for (size_t i = 0; i < servers_.size(); ++i) {
+        const size_t at = (first + i) % servers_.size();
+        try {
+            link_ = connectLink(servers_[at].connectionString, loginTimeout_);
+        } catch (const DbError& e) {
+            // A server that does not answer: the next one is tried.
+            if (!e.connectionLost())
+                throw;
+            if (!unreachable)
+                unreachable = e;
+            continue;
+        }
+        server_ = at;
+        connectionString_ = servers_[at].connectionString;
+        if (serverNotice_)
+            serverNotice_(servers_[at].label);
+        return;
+    }
+    throw *unreachable;
+}
+
+QString Connection::serverInUse() const { return link_ && !servers_.empty() ? servers_[server_].label : QString(); }
+
 void Connection::useDatabase(const QString& database, const QString& connectionString)
+{
+    std::vector<ServerChoice> servers = servers_;
+    if (servers.size() == 1 || servers.empty())
+        servers = {{servers.empty() ? QString() : servers.front().label, connectionString}};
+    else
+        servers[server_].connectionString = connectionString;
+    useDatabase(database, servers);
+}
+
+void Connection::useDatabase(const QString& database, const std::vector<ServerChoice>& servers)
 {
     if (inTransaction())
         throw DbError(QStringLiteral("The database cannot be changed while a transaction is open."));
     execute(QStringLiteral("USE `") + checkedName(database) + QLatin1Char('`'));
-    connectionString_ = connectionString;
+    if (!servers.empty()) {
+        // The server in use stays the current one among the new strings.
+        const QString label = servers_.empty() ? QString() : servers_[server_].label;
+        servers_ = servers;
+        server_ = 0;
+        for (size_t i = 0; i < servers_.size(); ++i)
+            if (servers_[i].label == label)
+                server_ = i;
+        connectionString_ = servers_[server_].connectionString;
+    }
     if (link_)
         dropIdleStatements(*link_);
     recentSql_.clear();
@@ -343,6 +394,8 @@ void Connection::close()
 {
     dropLink();
     connectionString_.clear();
+    servers_.clear();
+    server_ = 0;
     recentSql_.clear();
 }
 
@@ -353,7 +406,10 @@ void* Connection::handle() const { return link_ ? link_->dbc : nullptr; }
 void Connection::reopen()
 {
     dropLink();
-    link_ = connectLink(connectionString_, loginTimeout_);
+    // A cluster's next server first: the one just lost is likely down.
+    if (servers_.empty())
+        servers_ = {{QString(), connectionString_}};
+    connectFrom(servers_.size() > 1 ? server_ + 1 : server_);
     ++reopenCount_;
 }
 

@@ -61,6 +61,13 @@ struct Prepared;
 // is run once more at once on the new connection. Inside a transaction nothing
 // is repeated here: the transaction counts as rolled back and the error is
 // thrown; runTransaction() decides whether the whole of it can run again.
+// One server the connection may use: how it is named to the clerk
+// ("10.0.0.5:3306") and its ODBC connection string.
+struct ServerChoice {
+    QString label;
+    QString connectionString;
+};
+
 class Connection {
 public:
     Connection();
@@ -72,10 +79,20 @@ public:
     int loginTimeout() const { return loginTimeout_; }
 
     void open(const QString& connectionString);
+    // Several servers of one cluster: the first that answers is used. A
+    // connection lost later is opened again on the next of them (then the
+    // others in turn, the one lost last). A server that answers and refuses
+    // the login ends the search with its error.
+    void open(const std::vector<ServerChoice>& servers);
     // Makes `database` the connection's default one; a reopened connection
-    // uses connectionString, which names it. Cached statements are dropped,
-    // since they were prepared against the database before.
+    // uses the servers given, whose strings name it. Cached statements are
+    // dropped, since they were prepared against the database before.
     void useDatabase(const QString& database, const QString& connectionString);
+    void useDatabase(const QString& database, const std::vector<ServerChoice>& servers);
+    // The server in use ("127.0.0.1:4402"), empty while none is.
+    QString serverInUse() const;
+    // Told the server's name whenever the connection opens on a server.
+    void setServerNotice(std::function<void(const QString&)> notice) { serverNotice_ = std::move(notice); }
     // Closes and forgets the connection string: nothing reopens it.
     void close();
     // False once the connection was lost; the next statement opens it again.
@@ -121,8 +138,15 @@ private:
     bool ownsTransaction(unsigned long long serial) const;
     [[noreturn]] void fail(short handleType, void* handle);
 
+    // Opens the link on the servers from `first` on (wrapping round); the
+    // server used becomes the current one.
+    void connectFrom(size_t first);
+
     std::shared_ptr<dbdetail::Link> link_;
     QString connectionString_;              // kept while the connection may be reopened
+    std::vector<ServerChoice> servers_;     // connectionString_ is that of servers_[server_]
+    size_t server_ = 0;
+    std::function<void(const QString&)> serverNotice_;
     int loginTimeout_ = 120;
     int reopenCount_ = 0;
     unsigned long long transactionSerial_ = 0;

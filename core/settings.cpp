@@ -115,7 +115,45 @@ QStringList siteServerAddresses()
 
 QString filePath() { return store().fileName(); }
 
+namespace {
+QString connectionStringOn(const QString& server, int port, const QString& database);
+}  // namespace
+
 QString connectionString(const QString& server, const QString& database)
+{
+    return connectionStringOn(server, serverPort(), database);
+}
+
+std::vector<ServerAddress> serverAddresses(const QString& serverSetting)
+{
+    std::vector<ServerAddress> addresses;
+    for (const QString& part : serverSetting.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString item = part.trimmed();
+        if (item.isEmpty())
+            continue;
+        ServerAddress address{item, serverPort()};
+        const qsizetype colon = item.lastIndexOf(QLatin1Char(':'));
+        bool numeric = false;
+        const int port = colon > 0 ? item.mid(colon + 1).toInt(&numeric) : 0;
+        if (colon > 0 && numeric && port > 0 && port < 65536 && !item.left(colon).contains(QLatin1Char(':'))) {
+            address.host = item.left(colon).trimmed();
+            address.port = port;
+        }
+        addresses.push_back(address);
+    }
+    return addresses;
+}
+
+std::vector<ServerChoice> serverChoices(const QString& serverSetting, const QString& database)
+{
+    std::vector<ServerChoice> choices;
+    for (const ServerAddress& a : serverAddresses(serverSetting))
+        choices.push_back({a.host + QLatin1Char(':') + QString::number(a.port), connectionStringOn(a.host, a.port, database)});
+    return choices;
+}
+
+namespace {
+QString connectionStringOn(const QString& server, int port, const QString& database)
 {
     const bool local = server == QStringLiteral("127.0.0.1");
     const QString section = QStringLiteral("Connection");
@@ -124,8 +162,9 @@ QString connectionString(const QString& server, const QString& database)
     const QString password = local ? value(section, QStringLiteral("LocalPassword"), QString())
                                    : value(section, QStringLiteral("NetworkPassword"), QStringLiteral("silvermaples"));
     return QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};SERVER=") + odbcValue(server) + QStringLiteral(";PORT=")
-        + QString::number(serverPort()) + QStringLiteral("; USER=") + odbcValue(user) + QStringLiteral(";PASSWORD=")
+        + QString::number(port) + QStringLiteral("; USER=") + odbcValue(user) + QStringLiteral(";PASSWORD=")
         + odbcValue(password) + QStringLiteral(";OPTION=3;Database=") + odbcValue(database);
 }
+}  // namespace
 
 }  // namespace settings

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <vector>
+
+#include "core/database.h"
 
 namespace settings {
 
@@ -31,5 +34,17 @@ QStringList siteServerAddresses();     // the site's own database servers
 QString filePath();
 
 QString connectionString(const QString& serverAddress, const QString& database);
+
+// The servers a server setting names: one address, or several of a cluster
+// separated by commas, each with its own port after a colon when it has one
+// ("10.0.0.5,10.0.1.5", "127.0.0.1:4401,127.0.0.1:4402"); the others use
+// the port setting. Each with its label ("10.0.0.5:3306") and its connection
+// string (the local account for 127.0.0.1, else the network account).
+struct ServerAddress {
+    QString host;
+    int port = 0;
+};
+std::vector<ServerAddress> serverAddresses(const QString& serverSetting);
+std::vector<ServerChoice> serverChoices(const QString& serverSetting, const QString& database);
 
 }  // namespace settings

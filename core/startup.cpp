@@ -22,7 +22,7 @@ void openOn(const QString& database)
         throw DbError(QStringLiteral("No server address is set."));
     if (!database.isEmpty())
         checkedName(database);
-    db().open(settings::connectionString(s.serverAddress, database));
+    db().open(settings::serverChoices(s.serverAddress, database));
 }
 
 // The unit this workstation belongs to: the setting, else the unit of the

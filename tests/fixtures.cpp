@@ -1,5 +1,7 @@
 #include "fixtures.h"
 
+#include <QTcpServer>
+
 #include "core/dates.h"
 #include "core/passwords.h"
 #include "core/screens.h"
@@ -38,6 +40,13 @@ QStringList yearDatabases() { return {kYearDb, kOldYearDb}; }
 
 void setServerPort(int port) { port_ = port; }
 int serverPort() { return port_; }
+
+int unusedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();  // free again once the probe is gone
+}
 
 Connection& admin()
 {

@@ -20,6 +20,8 @@ QStringList yearDatabases();
 
 void setServerPort(int port);
 int serverPort();
+// A port on this machine where nothing listens (for a server that does not answer).
+int unusedPort();
 
 // The tests' own connection (root, no default database).
 Connection& admin();

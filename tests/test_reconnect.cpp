@@ -2,6 +2,7 @@
 #include "core/database.h"
 #include "core/guard.h"
 #include "core/session_context.h"
+#include "core/settings.h"
 #include "fixtures.h"
 
 #include <QDir>
@@ -207,4 +208,80 @@ TEST_F(ReconnectTest, ServerRestartIsSurvived)
 
     ASSERT_EQ(fx::startServerAgain(), QString());
     expectWorkingAgain(before);
+}
+
+// ---------------------------------------------------------------- Several servers
+
+TEST(ServerSetting, NamesOneOrSeveralServersWithTheirPorts)
+{
+    const QString port = settings::value(QStringLiteral("Connection"), QStringLiteral("Port"));
+    settings::setValue(QStringLiteral("Connection"), QStringLiteral("Port"), QStringLiteral("3310"));
+    struct Restore {
+        QString port;
+        ~Restore() { settings::setValue(QStringLiteral("Connection"), QStringLiteral("Port"), port); }
+    } restore{port};
+    struct Case {
+        const char* setting;
+        std::vector<std::pair<const char*, int>> servers;
+    };
+    const Case cases[] = {
+        {"10.0.0.5", {{"10.0.0.5", 3310}}},
+        {"10.0.0.5,10.0.1.5", {{"10.0.0.5", 3310}, {"10.0.1.5", 3310}}},
+        {" 127.0.0.1:4401 , 127.0.0.1:4402,,", {{"127.0.0.1", 4401}, {"127.0.0.1", 4402}}},
+        {"db1:4401,db2", {{"db1", 4401}, {"db2", 3310}}},
+        // Not a port: the text is the host, as typed.
+        {"db1:x", {{"db1:x", 3310}}},
+        {"db1:70000", {{"db1:70000", 3310}}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        const std::vector<settings::ServerAddress> got = settings::serverAddresses(QString::fromLatin1(c.setting));
+        ASSERT_EQ(got.size(), c.servers.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].host, QString::fromLatin1(c.servers[i].first));
+            EXPECT_EQ(got[i].port, c.servers[i].second);
+        }
+    }
+    const std::vector<ServerChoice> choices =
+        settings::serverChoices(QStringLiteral("127.0.0.1:4401,10.0.0.5"), QStringLiteral("fy"));
+    ASSERT_EQ(choices.size(), 2u);
+    EXPECT_EQ(choices[0].label, QStringLiteral("127.0.0.1:4401"));
+    EXPECT_TRUE(choices[0].connectionString.contains(QStringLiteral("PORT=4401")));
+    EXPECT_EQ(choices[1].label, QStringLiteral("10.0.0.5:3310"));
+    EXPECT_TRUE(choices[1].connectionString.contains(QStringLiteral("USER=quillbase")));
+}
+
+// Of a cluster's servers the first that answers is used; a connection lost
+// later goes to the next that answers, and the clerk is told which.
+TEST_F(ReconnectTest, TheFirstServerThatAnswersIsUsedAndALostConnectionGoesToTheNext)
+{
+    const int live = fx::serverPort();
+    const int dead = fx::unusedPort();
+    settings::setValue(QStringLiteral("Connection"), QStringLiteral("Port"), QString::number(live));
+    const QString setting = QStringLiteral("127.0.0.1:%1,127.0.0.1:%2").arg(dead).arg(live);
+    QStringList told;
+    db().setServerNotice([&](const QString& server) { told << server; });
+    db().open(settings::serverChoices(setting, fx::kYearDb));
+    EXPECT_EQ(db().serverInUse(), QStringLiteral("127.0.0.1:%1").arg(live));
+    EXPECT_EQ(told, QStringList{QStringLiteral("127.0.0.1:%1").arg(live)});
+
+    // Lost: the next server (the dead one) is tried first, then round to the live one.
+    const QString before = connectionId();
+    killProgramConnection();
+    EXPECT_THROW(db().execute(QStringLiteral("Insert into acc_eventexp (event_slno) values ('EV2')")), DbError);
+    expectWorkingAgain(before);
+    EXPECT_EQ(told.size(), 2);
+    EXPECT_EQ(db().serverInUse(), QStringLiteral("127.0.0.1:%1").arg(live));
+
+    // None answers: the error is the program's "cannot reach" kind, and a later statement tries again.
+    db().close();
+    EXPECT_THROW(db().open(settings::serverChoices(QStringLiteral("127.0.0.1:%1").arg(dead), fx::kYearDb)), DbError);
+    try {
+        db().open(settings::serverChoices(QStringLiteral("127.0.0.1:%1").arg(dead), fx::kYearDb));
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.connectionLost());
+    }
+    db().setServerNotice({});
+    fx::connectProgram();
 }
