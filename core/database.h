@@ -80,6 +80,9 @@ public:
     void close();
     // False once the connection was lost; the next statement opens it again.
     bool isOpen() const;
+    // The string the connection was opened with (it names the database in
+    // use): a second connection to the same place is opened from it.
+    const QString& connectionString() const { return connectionString_; }
 
     // Runs a statement; returns the number of rows it changed (or -1).
     long long execute(const QString& sql, const Params& params = {});

@@ -91,6 +91,23 @@ void Screen::broughtBack()
         fillList();
 }
 
+void Screen::addEscapeStop(QObject* owner, std::function<bool()> stop)
+{
+    escapeStops_.push_back({owner, std::move(stop)});
+}
+
+bool Screen::stopWorkByEscape()
+{
+    std::erase_if(escapeStops_, [](const EscapeStop& s) { return s.owner.isNull(); });
+    bool stopped = false;
+    // A copy: a stop may add or drop others.
+    const auto stops = escapeStops_;
+    for (const EscapeStop& s : stops)
+        if (s.owner && s.stop())
+            stopped = true;
+    return stopped;
+}
+
 void Screen::closeEvent(QCloseEvent* event)
 {
     QPointer<QWidget> hadFocus = QApplication::focusWidget();
@@ -146,6 +163,12 @@ bool Screen::eventFilter(QObject* watched, QEvent* event)
         auto* target = static_cast<QWidget*>(watched);
         bool handled = false;
         guarded([&] {
+            // Esc stops what is still loading, and nothing more.
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && target->window() == window()
+                && stopWorkByEscape()) {
+                handled = true;
+                return;
+            }
             const auto function = std::find_if(functionKeys_.begin(), functionKeys_.end(),
                                                [key](const FunctionKey& f) { return f.key == key->key(); });
             // A key the screen took is used up even when its action failed:

@@ -13,6 +13,7 @@
 #include "widgets/report_sheet.h"
 #include "widgets/sheet_styles.h"
 #include "widgets/sheet_export.h"
+#include "widgets/sliced_fill.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -24,6 +25,10 @@
 
 namespace {
 constexpr int kLastColumn = frmTelephoneNumbersList::LastColumn;
+// The first look of a fill: more rows than the sheet shows at once.
+constexpr int kFirstLookRows = 60;
+// The columns the list shows, in the order of the rows handed over.
+enum Field { TelNo, EmpName, DesigName, DeptName, UnitName, TelSlno, Issued, Cancelled };
 }  // namespace
 
 frmTelephoneNumbersList::frmTelephoneNumbersList()
@@ -90,6 +95,7 @@ frmTelephoneNumbersList::frmTelephoneNumbersList()
     ProviderField = new CodeField(TxProviderCode, TxProviderName, CodeList::Provider, false);
     ServiceTypeField = new CodeField(TxServiceTypeCode, TxServiceTypeName, CodeList::ServiceType, false);
 
+    loading_ = new SlicedFill(FbEvent);
     refill_ = refillAsTyped(TxSearch, [this] { Fill(); });
     for (QCheckBox* c : {ChPrivate, ChPublic, ChDis, CbDeduct})
         connect(c, &QCheckBox::clicked, this, guardedSlot([this] { Fill(); }));
@@ -128,12 +134,18 @@ frmTelephoneNumbersList::frmTelephoneNumbersList()
     Fill();
 }
 
-void frmTelephoneNumbersList::Fill()
+void frmTelephoneNumbersList::clearList()
 {
-    refill_->stop();  // this fill shows the latest text already
     const SheetFill filling(*FbEvent);
     FbEvent->clearRows(2, std::max(2, FbEvent->usedRows()));
     lastRow = 1;
+}
+
+void frmTelephoneNumbersList::Fill()
+{
+    refill_->stop();  // this fill shows the latest text already
+    loading_->cancel();
+    clearList();
 
     const auto& s = session();
     const QString year = checkedName(s.finYearDbName);
@@ -171,35 +183,49 @@ void frmTelephoneNumbersList::Fill()
     if (CbDeduct->isChecked())
         sql += QStringLiteral(" and tel_deduct_sal=0 ");
 
-    Recordset rs = db().query(sql, params);
-    const int telNo = rs.column(QStringLiteral("tel_no")), empName = rs.column(QStringLiteral("emp_name")),
-              desigName = rs.column(QStringLiteral("desig_name")), deptName = rs.column(QStringLiteral("dept_name")),
-              unitName = rs.column(QStringLiteral("unit_name")), telSlno = rs.column(QStringLiteral("tel_slno")),
-              issued = rs.column(QStringLiteral("tel_issue_date")), cancelled = rs.column(QStringLiteral("tel_cancel_date"));
+    BackgroundQuery::Request request;
+    request.sql = sql;
+    request.params = params;
+    request.columns = {QStringLiteral("tel_no"),    QStringLiteral("emp_name"),  QStringLiteral("desig_name"),
+                       QStringLiteral("dept_name"), QStringLiteral("unit_name"), QStringLiteral("tel_slno"),
+                       QStringLiteral("tel_issue_date"), QStringLiteral("tel_cancel_date")};
+    request.firstLook = kFirstLookRows;
+    loading_->start(std::move(request), {
+        .rows = [this](const RowBlock& rows) { addRows(rows); },
+        .restart = [this] { clearList(); },
+        .finished = {},
+        // No half list stays after a fault.
+        .failed = [this](const DbError&) { clearList(); },
+        .stopped = {},
+    });
+}
+
+void frmTelephoneNumbersList::addRows(const RowBlock& rows)
+{
     // Many numbers share a date: each is written out once.
-    QHash<qint64, QString> shownDates;
-    auto shown = [&shownDates](const QDate& date) {
-        if (!date.isValid())
+    auto shown = [this](const QString& stored) {
+        if (stored.isEmpty())
             return QString();
-        auto it = shownDates.constFind(date.toJulianDay());
-        if (it == shownDates.constEnd())
-            it = shownDates.insert(date.toJulianDay(), dates::shortDate(date));
+        auto it = shownDates_.constFind(stored);
+        if (it == shownDates_.constEnd())
+            it = shownDates_.insert(stored, dates::shortDate(QDate::fromString(stored, QStringLiteral("yyyy-MM-dd"))));
         return it.value();
     };
     const SheetStyle left = sheetstyles::body(8, true);
     const SheetStyle plain = sheetstyles::body(8, false);
-    for (; !rs.eof(); rs.next()) {
+    const SheetFill filling(*FbEvent);
+    for (int r = 0; r < rows.rows(); ++r) {
         ++lastRow;
         // The last column first: the row gets its full width at once.
-        FbEvent->setText(lastRow, ReturnDateColumn, shown(rs.date(cancelled)));
+        FbEvent->setText(lastRow, ReturnDateColumn, shown(rows.at(r, Cancelled)));
         FbEvent->setText(lastRow, SerialColumn, QString::number(lastRow - 1));
-        FbEvent->setText(lastRow, PhoneColumn, rs.text(telNo));
-        FbEvent->setText(lastRow, SubscriberColumn, rs.text(empName));
-        FbEvent->setText(lastRow, DesignationColumn, rs.text(desigName));
-        FbEvent->setText(lastRow, DepartmentColumn, rs.text(deptName));
-        FbEvent->setText(lastRow, UnitColumn, rs.text(unitName));
-        FbEvent->setText(lastRow, KeyColumn, rs.text(telSlno));
-        FbEvent->setText(lastRow, IssueDateColumn, shown(rs.date(issued)));
+        FbEvent->setText(lastRow, PhoneColumn, rows.at(r, TelNo));
+        FbEvent->setText(lastRow, SubscriberColumn, rows.at(r, EmpName));
+        FbEvent->setText(lastRow, DesignationColumn, rows.at(r, DesigName));
+        FbEvent->setText(lastRow, DepartmentColumn, rows.at(r, DeptName));
+        FbEvent->setText(lastRow, UnitColumn, rows.at(r, UnitName));
+        FbEvent->setText(lastRow, KeyColumn, rows.at(r, TelSlno));
+        FbEvent->setText(lastRow, IssueDateColumn, shown(rows.at(r, Issued)));
         FbEvent->setRowStyle(lastRow, SerialColumn, UnitColumn, left);
         FbEvent->setRowStyle(lastRow, KeyColumn, kLastColumn, plain);
     }
@@ -234,6 +260,9 @@ void frmTelephoneNumbersList::openRow(int row)
 
 void frmTelephoneNumbersList::exportList()
 {
+    // Never half a list: not while it loads, nor one whose loading was stopped.
+    if (loading_->refusesOutput())
+        return;
     exportSheetGuarded(*FbEvent, lastRow > 1, windowTitle());
 }
 

@@ -1,0 +1,352 @@
+#include "core/background_query.h"
+
+#include "core/session_context.h"
+
+#include <QMetaObject>
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Connections of finished readings, kept for the next one: opening one costs
+// a few milliseconds of the first look.
+struct IdleConnection {
+    QString connectionString;
+    std::unique_ptr<Connection> connection;
+    long long serverThread = 0;
+};
+
+constexpr size_t kIdleConnections = 2;
+constexpr int kFirstBlockRows = 100;  // a screenful and more: shown at once
+
+std::mutex& poolMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::vector<IdleConnection>& idle()
+{
+    static std::vector<IdleConnection> connections;
+    return connections;
+}
+
+std::unique_ptr<Connection> takeConnection(const QString& connectionString, int loginTimeout, long long& serverThread)
+{
+    {
+        std::lock_guard lock(poolMutex());
+        auto& all = idle();
+        for (auto it = all.begin(); it != all.end(); ++it) {
+            if (it->connectionString == connectionString) {
+                std::unique_ptr<Connection> c = std::move(it->connection);
+                serverThread = it->serverThread;
+                all.erase(it);
+                return c;
+            }
+        }
+    }
+    auto c = std::make_unique<Connection>();
+    if (loginTimeout > 0)
+        c->setLoginTimeout(loginTimeout);
+    c->open(connectionString);
+    serverThread = c->query(QStringLiteral("Select connection_id()")).integer(0);
+    return c;
+}
+
+void giveBack(std::unique_ptr<Connection> connection, const QString& connectionString, long long serverThread)
+{
+    if (!connection || !connection->isOpen() || connection->inTransaction())
+        return;
+    std::unique_ptr<Connection> dropped;  // closed outside the lock
+    std::lock_guard lock(poolMutex());
+    auto& all = idle();
+    if (all.size() >= kIdleConnections) {
+        dropped = std::move(all.front().connection);
+        all.erase(all.begin());
+    }
+    all.push_back({connectionString, std::move(connection), serverThread});
+}
+
+// Every thread started here, joined when it has ended (or at finishAll).
+struct Threads {
+    std::mutex mutex;
+    std::vector<std::thread> running;
+    std::vector<std::thread::id> ended;
+    std::vector<std::weak_ptr<BackgroundQuery>> readings;
+};
+
+Threads& threads()
+{
+    static Threads t;
+    return t;
+}
+
+void reapEnded(std::vector<std::thread>& toJoin)
+{
+    Threads& t = threads();
+    for (auto it = t.running.begin(); it != t.running.end();) {
+        if (std::find(t.ended.begin(), t.ended.end(), it->get_id()) != t.ended.end()) {
+            t.ended.erase(std::find(t.ended.begin(), t.ended.end(), it->get_id()));
+            toJoin.push_back(std::move(*it));
+            it = t.running.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(t.readings, [](const auto& w) { return w.expired(); });
+}
+
+void spawn(std::function<void()> work)
+{
+    std::vector<std::thread> toJoin;
+    {
+        Threads& t = threads();
+        std::lock_guard lock(t.mutex);
+        reapEnded(toJoin);
+        t.running.emplace_back([work = std::move(work)] {
+            work();
+            Threads& all = threads();
+            std::lock_guard done(all.mutex);
+            all.ended.push_back(std::this_thread::get_id());
+        });
+    }
+    for (std::thread& ended : toJoin)
+        ended.join();
+}
+
+// Asks the server to stop a query of another connection; the connection that
+// asks is one of the idle ones, or a new one.
+void stopOnServer(const QString& connectionString, int loginTimeout, long long serverThread)
+{
+    spawn([connectionString, loginTimeout, serverThread] {
+        try {
+            long long own = 0;
+            std::unique_ptr<Connection> c = takeConnection(connectionString, loginTimeout, own);
+            c->execute(QStringLiteral("KILL QUERY ?"), {serverThread});
+            giveBack(std::move(c), connectionString, own);
+        } catch (const DbError&) {
+            // the query ended by itself meanwhile, or the server is away: nothing to stop
+        }
+    });
+}
+
+}  // namespace
+
+std::shared_ptr<BackgroundQuery> BackgroundQuery::start(Request request, QObject* receiver, std::function<void()> wake)
+{
+    if (request.connectionString.isEmpty()) {
+        request.connectionString = db().connectionString();
+        request.loginTimeout = db().loginTimeout();
+    }
+    std::shared_ptr<BackgroundQuery> reading(new BackgroundQuery);
+    reading->request_ = std::move(request);
+    reading->receiver_ = receiver;
+    reading->wake_ = std::move(wake);
+    {
+        Threads& t = threads();
+        std::lock_guard lock(t.mutex);
+        t.readings.push_back(reading);
+    }
+    spawn([reading] { reading->run(); });
+    return reading;
+}
+
+BackgroundQuery::~BackgroundQuery() = default;
+
+void BackgroundQuery::wakeReceiver()
+{
+    // Under the mutex: the receiver is there until cancel() clears it.
+    if (wakePending_ || !receiver_)
+        return;
+    wakePending_ = true;
+    QMetaObject::invokeMethod(receiver_, wake_, Qt::QueuedConnection);
+}
+
+void BackgroundQuery::hand(Delivery::Item item)
+{
+    std::lock_guard lock(mutex_);
+    if (cancelled_)
+        return;
+    pending_.items.push_back(std::move(item));
+    wakeReceiver();
+}
+
+void BackgroundQuery::end(std::optional<DbError> error)
+{
+    std::lock_guard lock(mutex_);
+    if (cancelled_)
+        return;
+    pending_.ended = true;
+    pending_.error = std::move(error);
+    wakeReceiver();
+}
+
+BackgroundQuery::Delivery BackgroundQuery::take()
+{
+    std::lock_guard lock(mutex_);
+    wakePending_ = false;
+    Delivery taken;
+    taken.items.swap(pending_.items);
+    taken.ended = pending_.ended;
+    taken.error = std::exchange(pending_.error, std::nullopt);
+    return taken;
+}
+
+void BackgroundQuery::cancel()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (cancelled_)
+            return;
+        cancelled_ = true;
+        receiver_ = nullptr;
+        pending_.items.clear();
+    }
+    const long long serverThread = serverThread_;
+    if (serverThread != 0)
+        stopOnServer(request_.connectionString, request_.loginTimeout, serverThread);
+}
+
+void BackgroundQuery::run()
+{
+    std::unique_ptr<Connection> connection;
+    long long serverThread = 0;
+    std::optional<DbError> failure;
+    const Request& r = request_;
+
+    // Reads a result into blocks; `keep` gets each full block (false stops).
+    auto read = [&](const QString& sql, int firstBlock, const std::function<bool(RowBlock&&)>& keep) {
+        Recordset rs = connection->query(sql, r.params);
+        std::vector<int> fields;
+        if (r.columns.isEmpty()) {
+            for (int c = 0; c < rs.fieldCount(); ++c)
+                fields.push_back(c);
+        } else {
+            for (const QString& name : r.columns)
+                fields.push_back(rs.column(name));
+        }
+        const int columns = static_cast<int>(fields.size());
+        int wanted = std::max(1, firstBlock);
+        RowBlock block{columns, {}};
+        block.cells.reserve(static_cast<qsizetype>(wanted) * columns);
+        for (; !rs.eof() && !cancelled_; rs.next()) {
+            for (const int f : fields)
+                block.cells.push_back(rs.text(f));
+            if (block.rows() >= wanted) {
+                if (!keep(std::move(block)))
+                    return;
+                wanted = std::max(1, r.blockRows);
+                block = RowBlock{columns, {}};
+                block.cells.reserve(static_cast<qsizetype>(wanted) * columns);
+            }
+        }
+        if (!cancelled_)
+            keep(std::move(block));  // the last one, also when empty: the comparison below needs it
+    };
+
+    try {
+        connection = takeConnection(r.connectionString, r.loginTimeout, serverThread);
+        serverThread_ = serverThread;
+        RowBlock look;
+        bool complete = false;
+        if (r.firstLook > 0 && !cancelled_) {
+            read(r.sql + QStringLiteral(" LIMIT ") + QString::number(r.firstLook), r.firstLook, [&](RowBlock&& b) {
+                for (QString& cell : b.cells)
+                    look.cells.push_back(std::move(cell));
+                look.columns = b.columns;
+                return true;
+            });
+            if (look.rows() > 0)
+                hand({false, look});
+            // Fewer rows than asked for: that was all of it.
+            complete = look.rows() < r.firstLook;
+        }
+        if (!complete && !cancelled_) {
+            // The whole result: its first rows are those of the first look
+            // (nothing changed meanwhile), or the list starts again.
+            RowBlock start;
+            bool compared = r.firstLook <= 0;
+            auto compare = [&] {
+                compared = true;
+                if (start.cells == look.cells)
+                    return;
+                hand({true, {}});
+                if (start.rows() > 0)
+                    hand({false, std::move(start)});
+            };
+            read(r.sql, r.firstLook > 0 ? r.firstLook : kFirstBlockRows, [&](RowBlock&& b) {
+                if (!compared) {
+                    start = std::move(b);
+                    compare();
+                } else if (b.rows() > 0) {
+                    hand({false, std::move(b)});
+                }
+                return true;
+            });
+            if (!compared && !cancelled_)
+                compare();
+        }
+    } catch (const DbError& e) {
+        failure = e;
+    } catch (const std::exception& e) {
+        failure = DbError(QString::fromLocal8Bit(e.what()));
+    }
+    serverThread_ = 0;
+    // A connection whose query may have been stopped is not used again: the
+    // server could still be about to stop its next one.
+    if (!cancelled_ && !failure)
+        giveBack(std::move(connection), r.connectionString, serverThread);
+    connection.reset();
+    end(failure);
+}
+
+void BackgroundQuery::finishAll()
+{
+    std::vector<std::thread> toJoin;
+    std::vector<std::shared_ptr<BackgroundQuery>> live;
+    {
+        Threads& t = threads();
+        std::lock_guard lock(t.mutex);
+        for (const auto& w : t.readings)
+            if (auto r = w.lock())
+                live.push_back(std::move(r));
+    }
+    for (const auto& r : live)
+        r->cancel();
+    // Stopping a query may start a thread of its own: join until none is left.
+    for (;;) {
+        {
+            Threads& t = threads();
+            std::lock_guard lock(t.mutex);
+            toJoin = std::move(t.running);
+            t.running.clear();
+            t.readings.clear();
+        }
+        if (toJoin.empty())
+            break;
+        std::vector<std::thread::id> ids;
+        for (std::thread& th : toJoin) {
+            ids.push_back(th.get_id());
+            th.join();
+        }
+        toJoin.clear();
+        Threads& t = threads();
+        std::lock_guard lock(t.mutex);
+        std::erase_if(t.ended, [&ids](const std::thread::id& id) {
+            return std::find(ids.begin(), ids.end(), id) != ids.end();
+        });
+    }
+    std::vector<IdleConnection> closing;
+    {
+        std::lock_guard lock(poolMutex());
+        closing.swap(idle());
+    }
+}
+
+int BackgroundQuery::threadsRunning()
+{
+    Threads& t = threads();
+    std::lock_guard lock(t.mutex);
+    return static_cast<int>(t.running.size() - t.ended.size());
+}
