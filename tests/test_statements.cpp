@@ -183,10 +183,10 @@ TEST_P(SalaryStatementFilters, CompanyAndSearchNarrowTheStatement)
     // Once shown, the statement follows the search as it is typed, as the other lists do.
     if (*c.search) {
         screen->TxSearch->clear();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(fx::waitForFill());
         EXPECT_GE(shownNumbers().size(), numbers.size());
         QTest::keyClicks(screen->TxSearch, QString::fromLatin1(c.search));
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(fx::waitForFill());
         EXPECT_EQ(shownNumbers().join(QLatin1Char(',')), QString::fromLatin1(c.numbers));
     }
     // Nothing found still gives the separator and a total row of zeros.

@@ -191,13 +191,18 @@ void SlicedFill::showProgress()
 
 bool SlicedFill::refusesOutput() const
 {
+    QString subject = what_;
+    if (!subject.isEmpty())
+        subject[0] = subject[0].toUpper();
     if (state_ == State::Running) {
-        showInfo(QStringLiteral("The list is still loading. Please wait until it is complete, or press Esc to stop it."));
+        showInfo(QStringLiteral("%1 is still loading. Please wait until it is complete, or press Esc to stop it.")
+                     .arg(subject));
         return true;
     }
     if (state_ == State::Stopped || state_ == State::Failed) {
-        showInfo(QStringLiteral("The list is not complete: its loading was %1. Please fill it again first.")
-                     .arg(state_ == State::Stopped ? QStringLiteral("stopped") : QStringLiteral("cut short by a fault")));
+        showInfo(QStringLiteral("%1 is not complete: its loading was %2. Please fill it again first.")
+                     .arg(subject, state_ == State::Stopped ? QStringLiteral("stopped")
+                                                            : QStringLiteral("cut short by a fault")));
         return true;
     }
     return false;
