@@ -65,7 +65,9 @@ QString withCompany(QString sql)
 QString numbersListQuery(const QString& extraConditions)
 {
     return withCompany(
-        QStringLiteral("Select acc_telnomaster.*,emp_name,desig_name,dept_name,unit_name from corvina.acc_telnomaster "
+        QStringLiteral("Select tel_no,tel_slno,tel_issue_date,tel_cancel_date,emp_name,desig_name,dept_name,unit_name,"
+                       "acc_telnomaster.unit_code as key_unit,acc_telnomaster.comp_code as key_company from "
+                       "corvina.acc_telnomaster "
                        "Left Outer Join za0910.hr_employee on za0910.hr_employee.emp_slno=acc_telnomaster.tel_sub_code")
         + kEmployeeDeptJoin
         + QStringLiteral("Left Outer Join acc2627.acc_companymaster on "
@@ -73,7 +75,9 @@ QString numbersListQuery(const QString& extraConditions)
                          "corvina.unitmaster on corvina.unitmaster.unit_code=za0910.hr_employee.emp_unit_code where 1=1  "
                          "and (emp_name like '%9%' or tel_no like '%9%' or dept_name like '%9%' or unit_name like "
                          "'%9%' or desig_name like '%9%' or dept_name like '%9%') ")
-        + extraConditions + QStringLiteral(" and tel_flag=0 and tel_status=0 "));
+        + extraConditions
+        + QStringLiteral(" and tel_flag=0 and tel_status=0 ORDER BY acc_telnomaster.unit_code,acc_telnomaster.comp_code,"
+                         "acc_telnomaster.tel_slno"));
 }
 
 FillTimes timeFill(SlicedFill& fill, const std::function<void()>& trigger)

@@ -28,7 +28,8 @@ void report(const char* what, double ms, double clientMs = 0, const char* goal =
 QString withCompany(QString sql);
 
 // The numbers list's query as it is built for the search text "9" (every
-// number matches), with extra conditions after the search.
+// number matches), with extra conditions after the search, as one statement
+// in the list's order (the list reads it in pieces of that order).
 QString numbersListQuery(const QString& extraConditions = {});
 
 // How a list's fill looks from the window: after the action that starts it

@@ -148,7 +148,7 @@ void NumbersListKeystrokeAllNumbers(benchmark::State& state)
     timeFill(*list->loading(), [list] { list->Fill(); });
     bool flip = false;
     double firstRows = 0, longestBlock = 0;
-    std::vector<double> full;
+    std::vector<double> full, client;
     for (auto _ : state) {
         const FillTimes t = timeFill(
             *list->loading(), [list, flip] { QTest::keyClick(list->TxSearch, flip ? Qt::Key_Backspace : Qt::Key_4); });
@@ -157,13 +157,15 @@ void NumbersListKeystrokeAllNumbers(benchmark::State& state)
         firstRows = std::max(firstRows, t.firstRowsMs);
         longestBlock = std::max(longestBlock, t.longestBlockMs);
         full.push_back(t.fullMs);
+        // The client right after, for the same query: the machine is as busy for both.
+        client.push_back(clientRunMs(serverPort, {QStringLiteral("-e"), numbersQuery(false)}));
     }
     state.counters["rows"] = list->lastRow - 1;
     state.counters["first_rows_ms"] = firstRows;
     state.counters["longest_block_ms"] = longestBlock;
     state.counters["full_median_ms"] = median(full);
-    reportAgainstClient(state, numbersQuery(false));
-    state.counters["full_vs_client"] = median(full) / state.counters["client_ms"];
+    state.counters["client_ms"] = median(client);
+    state.counters["full_vs_client"] = median(full) / median(client);
     list->closeScreen();
 }
 BENCHMARK(NumbersListKeystrokeAllNumbers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);

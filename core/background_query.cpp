@@ -216,8 +216,9 @@ void BackgroundQuery::run()
     const Request& r = request_;
 
     // Reads a result into blocks; `keep` gets each full block (false stops).
-    auto read = [&](const QString& sql, int firstBlock, const std::function<bool(RowBlock&&)>& keep) {
-        Recordset rs = connection->query(sql, r.params);
+    auto read = [&](const QString& sql, const Params& params, int firstBlock,
+                    const std::function<bool(RowBlock&&)>& keep) {
+        Recordset rs = connection->query(sql, params, r.columns);
         std::vector<int> fields;
         if (r.columns.isEmpty()) {
             for (int c = 0; c < rs.fieldCount(); ++c)
@@ -227,18 +228,24 @@ void BackgroundQuery::run()
                 fields.push_back(rs.column(name));
         }
         const int columns = static_cast<int>(fields.size());
+        auto fresh = [columns](int rows) {
+            RowBlock block{columns, {}, {}};
+            block.bytes.reserve(static_cast<qsizetype>(rows) * columns * 16);
+            block.ends.reserve(static_cast<size_t>(rows) * static_cast<size_t>(columns));
+            return block;
+        };
         int wanted = std::max(1, firstBlock);
-        RowBlock block{columns, {}};
-        block.cells.reserve(static_cast<qsizetype>(wanted) * columns);
+        RowBlock block = fresh(wanted);
         for (; !rs.eof() && !cancelled_; rs.next()) {
-            for (const int f : fields)
-                block.cells.push_back(rs.text(f));
+            for (const int f : fields) {
+                rs.appendUtf8(f, block.bytes);
+                block.ends.push_back(block.bytes.size());
+            }
             if (block.rows() >= wanted) {
                 if (!keep(std::move(block)))
                     return;
                 wanted = std::max(1, r.blockRows);
-                block = RowBlock{columns, {}};
-                block.cells.reserve(static_cast<qsizetype>(wanted) * columns);
+                block = fresh(wanted);
             }
         }
         if (!cancelled_)
@@ -248,44 +255,48 @@ void BackgroundQuery::run()
     try {
         connection = takeConnection(r.connectionString, r.loginTimeout, serverThread);
         serverThread_ = serverThread;
-        RowBlock look;
-        bool complete = false;
-        if (r.firstLook > 0 && !cancelled_) {
-            read(r.sql + QStringLiteral(" LIMIT ") + QString::number(r.firstLook), r.firstLook, [&](RowBlock&& b) {
-                for (QString& cell : b.cells)
-                    look.cells.push_back(std::move(cell));
-                look.columns = b.columns;
-                return true;
-            });
-            if (look.rows() > 0)
-                hand({false, look});
-            // Fewer rows than asked for: that was all of it.
-            complete = look.rows() < r.firstLook;
-        }
-        if (!complete && !cancelled_) {
-            // The whole result: its first rows are those of the first look
-            // (nothing changed meanwhile), or the list starts again.
-            RowBlock start;
-            bool compared = r.firstLook <= 0;
-            auto compare = [&] {
-                compared = true;
-                if (start.cells == look.cells)
-                    return;
-                hand({true, {}});
-                if (start.rows() > 0)
-                    hand({false, std::move(start)});
-            };
-            read(r.sql, r.firstLook > 0 ? r.firstLook : kFirstBlockRows, [&](RowBlock&& b) {
-                if (!compared) {
-                    start = std::move(b);
+        if (!r.keyExpressions.isEmpty()) {
+            readPieces(read);
+        } else {
+            RowBlock look;
+            bool complete = false;
+            if (r.firstLook > 0 && !cancelled_) {
+                read(r.sql + QStringLiteral(" LIMIT ") + QString::number(r.firstLook), r.params, r.firstLook,
+                     [&](RowBlock&& b) {
+                         if (look.columns == 0)
+                             look = std::move(b);
+                         return true;
+                     });
+                if (look.rows() > 0)
+                    hand({false, look});
+                // Fewer rows than asked for: that was all of it.
+                complete = look.rows() < r.firstLook;
+            }
+            if (!complete && !cancelled_) {
+                // The whole result: its first rows are those of the first look
+                // (nothing changed meanwhile), or the list starts again.
+                RowBlock start;
+                bool compared = r.firstLook <= 0;
+                auto compare = [&] {
+                    compared = true;
+                    if (start.bytes == look.bytes && start.ends == look.ends)
+                        return;
+                    hand({true, {}});
+                    if (start.rows() > 0)
+                        hand({false, std::move(start)});
+                };
+                read(r.sql, r.params, r.firstLook > 0 ? r.firstLook : kFirstBlockRows, [&](RowBlock&& b) {
+                    if (!compared) {
+                        start = std::move(b);
+                        compare();
+                    } else if (b.rows() > 0) {
+                        hand({false, std::move(b)});
+                    }
+                    return true;
+                });
+                if (!compared && !cancelled_)
                     compare();
-                } else if (b.rows() > 0) {
-                    hand({false, std::move(b)});
-                }
-                return true;
-            });
-            if (!compared && !cancelled_)
-                compare();
+            }
         }
     } catch (const DbError& e) {
         failure = e;
@@ -299,6 +310,53 @@ void BackgroundQuery::run()
         giveBack(std::move(connection), r.connectionString, serverThread);
     connection.reset();
     end(failure);
+}
+
+void BackgroundQuery::readPieces(const Reader& read)
+{
+    const Request& r = request_;
+    std::vector<int> keys;
+    for (const QString& name : r.keyColumns)
+        keys.push_back(static_cast<int>(r.columns.indexOf(name)));
+    // "(k1 > ? or (k1 = ? and (k2 > ? or (k2 = ? and k3 > ?))))": the rows after a key.
+    QString after = r.keyExpressions.back() + QStringLiteral(" > ?");
+    for (qsizetype k = r.keyExpressions.size() - 2; k >= 0; --k)
+        after = r.keyExpressions[k] + QStringLiteral(" > ? or (") + r.keyExpressions[k] + QStringLiteral(" = ? and (")
+            + after + QStringLiteral("))");
+    after = QStringLiteral(" and (") + after + QLatin1Char(')');
+    const QString order = QStringLiteral(" ORDER BY ") + r.keyExpressions.join(QLatin1Char(','));
+
+    QStringList last;  // the key of the last row read
+    int size = r.firstLook > 0 ? r.firstLook : r.pieceRows;
+    while (!cancelled_) {
+        QString sql = r.sql;
+        Params params = r.params;
+        if (!last.isEmpty()) {
+            sql += after;
+            for (qsizetype k = 0; k < last.size(); ++k) {
+                params << last[k];
+                if (k + 1 < last.size())
+                    params << last[k];
+            }
+        }
+        sql += order + QStringLiteral(" LIMIT ") + QString::number(size);
+        int rows = 0;
+
+        read(sql, params, std::min(size, std::max(1, r.blockRows)), [&](RowBlock&& b) {
+            const int n = b.rows();
+            if (n == 0)
+                return true;
+            rows += n;
+            last.clear();
+            for (const int k : keys)
+                last << b.at(n - 1, k);
+            hand({false, std::move(b)});
+            return true;
+        });
+        if (rows < size)
+            return;  // the last piece
+        size = std::max(1, r.pieceRows);
+    }
 }
 
 void BackgroundQuery::finishAll()

@@ -19,7 +19,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVector>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <vector>
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -27,14 +29,24 @@
 #include <mutex>
 #include <optional>
 
-// Rows of texts, one after another: `columns` texts a row. NULL reads as an
-// empty text, a date as "yyyy-MM-dd".
+// Rows of texts, one after another: `columns` texts a row, kept as the UTF-8
+// the driver gave, so that the reading thread only copies bytes and the
+// strings are made where the rows are used. NULL reads as an empty text, a
+// date as "yyyy-MM-dd".
 struct RowBlock {
     int columns = 0;
-    QVector<QString> cells;
+    QByteArray bytes;               // every text, one after another
+    std::vector<qsizetype> ends;    // where each text ends in bytes
 
-    int rows() const { return columns > 0 ? static_cast<int>(cells.size() / columns) : 0; }
-    const QString& at(int row, int column) const { return cells[static_cast<qsizetype>(row) * columns + column]; }
+    int rows() const { return columns > 0 ? static_cast<int>(ends.size() / static_cast<size_t>(columns)) : 0; }
+    QByteArrayView utf8(int row, int column) const
+    {
+        const size_t i = static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column);
+        const qsizetype start = i == 0 ? 0 : ends[i - 1];
+        return QByteArrayView(bytes.constData() + start, ends[i] - start);
+    }
+    QString at(int row, int column) const { return QString::fromUtf8(utf8(row, column)); }
+    bool operator==(const RowBlock&) const = default;
 };
 
 class BackgroundQuery {
@@ -49,6 +61,15 @@ public:
         int firstLook = 0;
         // Rows a block holds at most.
         int blockRows = 1000;
+        // A list read in pieces: its rows are ordered by keyExpressions (SQL,
+        // unique together and never NULL; appended as ORDER BY), and
+        // keyColumns (among `columns`) hold the same values in the result.
+        // Each piece is the rows after the last one read, so the server makes
+        // the next piece while the rows of the last go into the list; the
+        // first piece is of `firstLook` rows.
+        QStringList keyExpressions;
+        QStringList keyColumns;
+        int pieceRows = 10000;
         // Where the connection goes, and how long its login may take: the
         // program's connection's when empty.
         QString connectionString;
@@ -88,6 +109,9 @@ public:
 private:
     BackgroundQuery() = default;
     void run();
+    using Reader = std::function<void(const QString& sql, const Params& params, int firstBlock,
+                                      const std::function<bool(RowBlock&&)>& keep)>;
+    void readPieces(const Reader& read);
     void hand(Delivery::Item item);
     void end(std::optional<DbError> error);
     void wakeReceiver();

@@ -88,6 +88,10 @@ public:
     long long execute(const QString& sql, const Params& params = {});
     // Opens a forward-only, read-only result.
     Recordset query(const QString& sql, const Params& params = {});
+    // The same, reading only the named columns of each row (any letter case):
+    // the driver converts no other value, which counts for a long result of
+    // many columns. Asking for another column throws DbError.
+    Recordset query(const QString& sql, const Params& params, const QStringList& onlyColumns);
     // Inserts rows with a few hundred rows to a statement: insertHead is the
     // statement up to its values ("Insert into t(a,b,c) Values"), each row
     // holds `columns` values. Returns the number of rows inserted.
@@ -114,7 +118,7 @@ private:
     Lease statement(const QString& sql, bool prepareNow);
     long long run(const QString& sql, const Params& params, bool prepareNow);
     long long runOnce(const QString& sql, const Params& params, bool prepareNow);
-    Recordset queryOnce(const QString& sql, const Params& params);
+    Recordset queryOnce(const QString& sql, const Params& params, const QStringList& onlyColumns);
     void noteCarriedOut();
     void dropLink();
     void reopen();
@@ -162,6 +166,9 @@ public:
     // Appends the field's text to `to` (nothing for NULL): text() without a
     // string of its own, for callers that gather many fields in one place.
     void appendText(int index, QString& to) const;
+    // Appends the field's text as UTF-8 (nothing for NULL), as text() gives
+    // it: for a reader that hands rows on before they become strings.
+    void appendUtf8(int index, QByteArray& to) const;
     double number(int index) const;
     double number(const QString& name) const { return number(column(name)); }
     long long integer(int index) const;
@@ -173,7 +180,7 @@ private:
     friend class Connection;
     struct Column;
 
-    void start();                  // after execution: columns, bindings, first block
+    void start(const QStringList& onlyColumns = {});  // after execution: columns, bindings, first block
     void bind();
     void fetchBlock();
     void readOverflow();           // values longer than their buffers, read whole

@@ -136,8 +136,7 @@ frmTelephoneNumbersList::frmTelephoneNumbersList()
 
 void frmTelephoneNumbersList::clearList()
 {
-    const SheetFill filling(*FbEvent);
-    FbEvent->clearRows(2, std::max(2, FbEvent->usedRows()));
+    FbEvent->dropRowsFrom(2);
     lastRow = 1;
 }
 
@@ -145,12 +144,15 @@ void frmTelephoneNumbersList::Fill()
 {
     refill_->stop();  // this fill shows the latest text already
     loading_->cancel();
-    clearList();
 
+    // Only the columns the list shows: a long list's time goes into carrying
+    // and converting every value of every row.
     const auto& s = session();
     const QString year = checkedName(s.finYearDbName);
     QString sql = QStringLiteral(
-                      "Select acc_telnomaster.*,emp_name,desig_name,dept_name,unit_name from corvina.acc_telnomaster Left "
+                      "Select tel_no,tel_slno,tel_issue_date,tel_cancel_date,emp_name,desig_name,dept_name,unit_name,"
+                      "acc_telnomaster.unit_code as key_unit,acc_telnomaster.comp_code as key_company from "
+                      "corvina.acc_telnomaster Left "
                       "Outer Join za0910.hr_employee on za0910.hr_employee.emp_slno=acc_telnomaster.tel_sub_code")
                       + kEmployeeDeptJoin + QStringLiteral("Left "
                       "Outer Join %1.acc_companymaster on %1.acc_companymaster.comp_code=za0910.hr_employee.comp_code Left "
@@ -186,9 +188,15 @@ void frmTelephoneNumbersList::Fill()
     BackgroundQuery::Request request;
     request.sql = sql;
     request.params = params;
-    request.columns = {QStringLiteral("tel_no"),    QStringLiteral("emp_name"),  QStringLiteral("desig_name"),
-                       QStringLiteral("dept_name"), QStringLiteral("unit_name"), QStringLiteral("tel_slno"),
-                       QStringLiteral("tel_issue_date"), QStringLiteral("tel_cancel_date")};
+    request.columns = {QStringLiteral("tel_no"),         QStringLiteral("emp_name"),        QStringLiteral("desig_name"),
+                       QStringLiteral("dept_name"),      QStringLiteral("unit_name"),       QStringLiteral("tel_slno"),
+                       QStringLiteral("tel_issue_date"), QStringLiteral("tel_cancel_date"), QStringLiteral("key_unit"),
+                       QStringLiteral("key_company")};
+    // In pieces in the order of the numbers' key (the order the table keeps
+    // them in): the first piece is a screenful.
+    request.keyExpressions = {QStringLiteral("acc_telnomaster.unit_code"), QStringLiteral("acc_telnomaster.comp_code"),
+                              QStringLiteral("acc_telnomaster.tel_slno")};
+    request.keyColumns = {QStringLiteral("key_unit"), QStringLiteral("key_company"), QStringLiteral("tel_slno")};
     request.firstLook = kFirstLookRows;
     loading_->start(std::move(request), {
         .rows = [this](const RowBlock& rows) { addRows(rows); },
@@ -198,26 +206,30 @@ void frmTelephoneNumbersList::Fill()
         .failed = [this](const DbError&) { clearList(); },
         .stopped = {},
     });
+    // While the server starts on the new list, the old one goes.
+    clearList();
 }
 
 void frmTelephoneNumbersList::addRows(const RowBlock& rows)
 {
     // Many numbers share a date: each is written out once.
-    auto shown = [this](const QString& stored) {
+    auto shown = [this](QByteArrayView stored) {
         if (stored.isEmpty())
             return QString();
-        auto it = shownDates_.constFind(stored);
+        const QByteArray key = QByteArray::fromRawData(stored.data(), stored.size());
+        auto it = shownDates_.constFind(key);
         if (it == shownDates_.constEnd())
-            it = shownDates_.insert(stored, dates::shortDate(QDate::fromString(stored, QStringLiteral("yyyy-MM-dd"))));
+            it = shownDates_.insert(QByteArray(stored.data(), stored.size()),
+                                    dates::shortDate(QDate::fromString(QString::fromLatin1(key), QStringLiteral("yyyy-MM-dd"))));
         return it.value();
     };
-    const SheetStyle left = sheetstyles::body(8, true);
-    const SheetStyle plain = sheetstyles::body(8, false);
+    const int left = FbEvent->styleIndex(sheetstyles::body(8, true));
+    const int plain = FbEvent->styleIndex(sheetstyles::body(8, false));
     const SheetFill filling(*FbEvent);
     for (int r = 0; r < rows.rows(); ++r) {
         ++lastRow;
         // The last column first: the row gets its full width at once.
-        FbEvent->setText(lastRow, ReturnDateColumn, shown(rows.at(r, Cancelled)));
+        FbEvent->setText(lastRow, ReturnDateColumn, shown(rows.utf8(r, Cancelled)));
         FbEvent->setText(lastRow, SerialColumn, QString::number(lastRow - 1));
         FbEvent->setText(lastRow, PhoneColumn, rows.at(r, TelNo));
         FbEvent->setText(lastRow, SubscriberColumn, rows.at(r, EmpName));
@@ -225,9 +237,9 @@ void frmTelephoneNumbersList::addRows(const RowBlock& rows)
         FbEvent->setText(lastRow, DepartmentColumn, rows.at(r, DeptName));
         FbEvent->setText(lastRow, UnitColumn, rows.at(r, UnitName));
         FbEvent->setText(lastRow, KeyColumn, rows.at(r, TelSlno));
-        FbEvent->setText(lastRow, IssueDateColumn, shown(rows.at(r, Issued)));
-        FbEvent->setRowStyle(lastRow, SerialColumn, UnitColumn, left);
-        FbEvent->setRowStyle(lastRow, KeyColumn, kLastColumn, plain);
+        FbEvent->setText(lastRow, IssueDateColumn, shown(rows.utf8(r, Issued)));
+        FbEvent->setRowStyleIndex(lastRow, SerialColumn, UnitColumn, left);
+        FbEvent->setRowStyleIndex(lastRow, KeyColumn, kLastColumn, plain);
     }
 }
 

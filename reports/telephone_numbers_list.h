@@ -72,5 +72,5 @@ private:
 
     QTimer* refill_;
     SlicedFill* loading_;
-    QHash<QString, QString> shownDates_;  // "yyyy-MM-dd" as the list shows it
+    QHash<QByteArray, QString> shownDates_;  // "yyyy-MM-dd" as the list shows it
 };

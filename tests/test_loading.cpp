@@ -94,7 +94,7 @@ private:
     Connection connection_;
 };
 
-const QString kListQuery = QStringLiteral("Select acc_telnomaster.*");
+const QString kListQuery = QStringLiteral("Select tel_no,tel_slno");
 
 // The phone numbers of the list, in the order shown.
 QStringList phones(const List* list)
@@ -364,14 +364,14 @@ TEST_F(LoadingTest, EscStopsAStatementAndLeavesNoHalfOfIt)
 
 TEST_F(LoadingTest, AFaultWhileTheListLoadsIsSaidOnceAndNoHalfListStays)
 {
-    // Enough numbers that the whole list takes the server a while after the first look.
+    // Enough numbers that the list's pieces keep the server busy a while after the first screenful.
     constexpr int kNumbers = 50000;
     addNumbers(kNumbers);
     List* list = screens::show<List>();
     long long stopped = 0;
     atFirstRows(list->loading(), [&] {
-        // The server stops the whole list's query on its way.
-        stopped = runningQuery(kListQuery, QStringLiteral("LIMIT"));
+        // The server stops the query of a later piece of the list on its way.
+        stopped = runningQuery(kListQuery, QStringLiteral("LIMIT 60"));
         if (stopped)
             fx::exec(QStringLiteral("KILL QUERY ?"), {stopped});
     });
@@ -393,8 +393,10 @@ TEST_F(LoadingTest, AFaultWhileTheListLoadsIsSaidOnceAndNoHalfListStays)
     QTest::keyClick(list, Qt::Key_F5);
     ASSERT_TRUE(fx::waitForFill());
     EXPECT_TRUE(ui().messages.empty());
-    EXPECT_EQ(list->lastRow, kNumbers + 1);
-    EXPECT_EQ(list->FbEvent->text(kNumbers + 1, List::PhoneColumn), phone(kNumbers));
+    ASSERT_EQ(list->lastRow, kNumbers + 1);
+    // Piece after piece, every number once and in its order.
+    for (int n = 1; n <= kNumbers; ++n)
+        ASSERT_EQ(list->FbEvent->text(n + 1, List::PhoneColumn), phone(n)) << n;
 }
 
 // ---------------------------------------------------------------- the pick list

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStringDecoder>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -41,8 +42,9 @@ public:
     void setStoredColumns(int count) { stored_ = count; }
     int rows() const { return stored_ > 0 ? static_cast<int>(places_.size() / static_cast<size_t>(stored_)) : 0; }
 
-    // The next cell of the row being loaded.
-    void append(const QString& text)
+    // The next cell of the row being loaded, from its UTF-8, decoded straight
+    // into place (UTF-16 never takes more units than UTF-8 bytes).
+    void append(QByteArrayView utf8)
     {
         if (blocks_.empty() || blocks_.back().size() >= kBlockCharacters) {
             blocks_.emplace_back();
@@ -50,9 +52,12 @@ public:
         }
         QString& block = blocks_.back();
         const qsizetype start = block.size();
-        block += text;
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        block.resize(start + utf8.size());
+        const QChar* end = decoder.appendToBuffer(block.data() + start, utf8);
+        block.resize(end - block.constData());
         places_.push_back({static_cast<quint32>(blocks_.size() - 1), static_cast<quint32>(start),
-                           static_cast<quint32>(text.size())});
+                           static_cast<quint32>(block.size() - start)});
     }
 
     // Every row goes.
@@ -267,7 +272,7 @@ void frmListView::addRows(const RowBlock& rows)
         if (rowsLoaded_ >= model_->gridRows - 1)
             model_->gridRows += 10;
         for (int c = 0; c < shownColumns_; ++c)
-            model_->append(c < available ? rows.at(r, c) : QString());
+            model_->append(c < available ? rows.utf8(r, c) : QByteArrayView());
     }
     if (!tracking_)
         return;  // not shown yet: the view takes the rows when it is

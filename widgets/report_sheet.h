@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QVector>
 
+class QTimer;
+
 struct SheetStyle {
     QString fontName = QStringLiteral("Arial");
     int fontSize = 10;
@@ -49,6 +51,10 @@ public:
     void setNumber(int row, int column, double value);
     void setStyle(int row, int column, const SheetStyle& style);
     void setRowStyle(int row, int firstColumn, int lastColumn, const SheetStyle& style);
+    // The same with a style's number in the sheet (styleIndex), for a fill of
+    // many rows that looks the style up once.
+    int styleIndex(const SheetStyle& style);
+    void setRowStyleIndex(int row, int firstColumn, int lastColumn, int index);
     QString text(int row, int column) const;       // numbers as shown
     QVariant value(int row, int column) const;     // QString, double or invalid
     SheetStyle style(int row, int column) const;
@@ -68,6 +74,10 @@ public:
 
     // Empties rows first..last (all columns), styles included.
     void clearRows(int first, int last);
+    // Drops every row from `first` on at once; a long list's cells are freed
+    // a part at a time between events, so that the window takes the next key
+    // at once.
+    void dropRowsFrom(int first);
     // Every row, and the titles' spans over their neighbours.
     void clearAll();
 
@@ -90,4 +100,5 @@ protected:
 
 private:
     SheetModel* model_;
+    QTimer* freeing_;
 };
