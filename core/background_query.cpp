@@ -4,6 +4,7 @@
 
 #include <QMetaObject>
 #include <algorithm>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -203,9 +204,9 @@ void BackgroundQuery::cancel()
         receiver_ = nullptr;
         pending_.items.clear();
     }
-    const long long serverThread = serverThread_;
-    if (serverThread != 0)
-        stopOnServer(request_.connectionString, request_.loginTimeout, serverThread);
+    for (const long long serverThread : {serverThread_.load(), otherServerThread_.load()})
+        if (serverThread != 0)
+            stopOnServer(request_.connectionString, request_.loginTimeout, serverThread);
 }
 
 void BackgroundQuery::run()
@@ -215,10 +216,8 @@ void BackgroundQuery::run()
     std::optional<DbError> failure;
     const Request& r = request_;
 
-    // Reads a result into blocks; `keep` gets each full block (false stops).
-    auto read = [&](const QString& sql, const Params& params, int firstBlock,
-                    const std::function<bool(RowBlock&&)>& keep) {
-        Recordset rs = connection->query(sql, params, r.columns);
+    // Copies a result into blocks; `keep` gets each full block (false stops).
+    auto copy = [&](Recordset& rs, int firstBlock, const std::function<bool(RowBlock&&)>& keep) {
         std::vector<int> fields;
         if (r.columns.isEmpty()) {
             for (int c = 0; c < rs.fieldCount(); ++c)
@@ -251,12 +250,17 @@ void BackgroundQuery::run()
         if (!cancelled_)
             keep(std::move(block));  // the last one, also when empty: the comparison below needs it
     };
+    auto read = [&](const QString& sql, const Params& params, int firstBlock,
+                    const std::function<bool(RowBlock&&)>& keep) {
+        Recordset rs = connection->query(sql, params, r.columns);
+        copy(rs, firstBlock, keep);
+    };
 
     try {
         connection = takeConnection(r.connectionString, r.loginTimeout, serverThread);
         serverThread_ = serverThread;
         if (!r.keyExpressions.isEmpty()) {
-            readPieces(read);
+            readPieces(*connection, copy);
         } else {
             RowBlock look;
             bool complete = false;
@@ -304,6 +308,7 @@ void BackgroundQuery::run()
         failure = DbError(QString::fromLocal8Bit(e.what()));
     }
     serverThread_ = 0;
+    otherServerThread_ = 0;
     // A connection whose query may have been stopped is not used again: the
     // server could still be about to stop its next one.
     if (!cancelled_ && !failure)
@@ -312,12 +317,9 @@ void BackgroundQuery::run()
     end(failure);
 }
 
-void BackgroundQuery::readPieces(const Reader& read)
+void BackgroundQuery::readPieces(Connection& connection, const Copier& copy)
 {
     const Request& r = request_;
-    std::vector<int> keys;
-    for (const QString& name : r.keyColumns)
-        keys.push_back(static_cast<int>(r.columns.indexOf(name)));
     // "(k1 > ? or (k1 = ? and (k2 > ? or (k2 = ? and k3 > ?))))": the rows after a key.
     QString after = r.keyExpressions.back() + QStringLiteral(" > ?");
     for (qsizetype k = r.keyExpressions.size() - 2; k >= 0; --k)
@@ -325,10 +327,7 @@ void BackgroundQuery::readPieces(const Reader& read)
             + after + QStringLiteral("))");
     after = QStringLiteral(" and (") + after + QLatin1Char(')');
     const QString order = QStringLiteral(" ORDER BY ") + r.keyExpressions.join(QLatin1Char(','));
-
-    QStringList last;  // the key of the last row read
-    int size = r.firstLook > 0 ? r.firstLook : r.pieceRows;
-    while (!cancelled_) {
+    auto piece = [&](Connection& on, const QStringList& last, int size) {
         QString sql = r.sql;
         Params params = r.params;
         if (!last.isEmpty()) {
@@ -340,23 +339,53 @@ void BackgroundQuery::readPieces(const Reader& read)
             }
         }
         sql += order + QStringLiteral(" LIMIT ") + QString::number(size);
-        int rows = 0;
+        return on.query(sql, params, r.columns);
+    };
 
-        read(sql, params, std::min(size, std::max(1, r.blockRows)), [&](RowBlock&& b) {
-            const int n = b.rows();
-            if (n == 0)
-                return true;
-            rows += n;
-            last.clear();
-            for (const int k : keys)
-                last << b.at(n - 1, k);
-            hand({false, std::move(b)});
+    // Two connections take turns: while the rows of one piece are copied on
+    // this thread, the server makes the next one for the other connection
+    // (taken when a second piece is needed).
+    long long otherThread = 0;
+    std::unique_ptr<Connection> second;
+    Connection* current = &connection;
+    Connection* other = nullptr;
+    int size = r.firstLook > 0 ? r.firstLook : r.pieceRows;
+    Recordset rs = piece(*current, {}, size);
+    while (!cancelled_) {
+        std::vector<int> keys;
+        for (const QString& name : r.keyColumns)
+            keys.push_back(rs.column(name));
+        std::future<Recordset> next;
+        const bool more = rs.rowCount() >= size;
+        if (more) {
+            const QStringList last = rs.lastRowTexts(keys);
+            if (last.isEmpty())
+                throw DbError(QStringLiteral("The list's key of a row is longer than its column says."));
+            if (!second) {
+                second = takeConnection(r.connectionString, r.loginTimeout, otherThread);
+                otherServerThread_ = otherThread;
+                other = second.get();
+            }
+            next = std::async(std::launch::async, [&piece, other, last, rows = std::max(1, r.pieceRows)] {
+                return piece(*other, last, rows);
+            });
+        }
+        copy(rs, std::min(size, std::max(1, r.blockRows)), [&](RowBlock&& b) {
+            if (b.rows() > 0)
+                hand({false, std::move(b)});
             return true;
         });
-        if (rows < size)
-            return;  // the last piece
+        rs.close();
+        if (!more)
+            break;
+        rs = next.get();  // a fault of the next piece comes out here
+        std::swap(current, other);
         size = std::max(1, r.pieceRows);
     }
+    rs.close();
+    otherServerThread_ = 0;
+    if (second && !cancelled_)
+        giveBack(std::move(second), r.connectionString, otherThread);
 }
 
 void BackgroundQuery::finishAll()

@@ -109,9 +109,8 @@ public:
 private:
     BackgroundQuery() = default;
     void run();
-    using Reader = std::function<void(const QString& sql, const Params& params, int firstBlock,
-                                      const std::function<bool(RowBlock&&)>& keep)>;
-    void readPieces(const Reader& read);
+    using Copier = std::function<void(Recordset& rs, int firstBlock, const std::function<bool(RowBlock&&)>& keep)>;
+    void readPieces(Connection& connection, const Copier& copy);
     void hand(Delivery::Item item);
     void end(std::optional<DbError> error);
     void wakeReceiver();
@@ -123,5 +122,6 @@ private:
     std::function<void()> wake_;
     bool wakePending_ = false;
     std::atomic<bool> cancelled_{false};
-    std::atomic<long long> serverThread_{0};  // the connection's id on the server while a query runs
+    std::atomic<long long> serverThread_{0};       // the connection's id on the server while a query runs
+    std::atomic<long long> otherServerThread_{0};  // the second connection's, for a list read in pieces
 };

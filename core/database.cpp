@@ -723,6 +723,48 @@ void Recordset::close()
     eof_ = true;
 }
 
+long long Recordset::rowCount() const
+{
+    if (!stmt_)
+        return -1;
+    SQLLEN rows = -1;
+    SQLRowCount(stmt_, &rows);
+    return rows;
+}
+
+QStringList Recordset::lastRowTexts(const std::vector<int>& fields)
+{
+    const long long rows = rowCount();
+    if (eof_ || rows <= 0)
+        return {};
+    const unsigned long current = blockStart_;
+    // The last row into the first slot, read, and the current block back.
+    SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+    if (!SQL_SUCCEEDED(SQLFetchScroll(stmt_, SQL_FETCH_ABSOLUTE, static_cast<SQLLEN>(rows))))
+        failOnStatement();
+    const unsigned long position = std::exchange(position_, 0);
+    QStringList texts;
+    bool whole = true;  // a value that did not fit its slot is not given
+    for (const int f : fields) {
+        const bool cut = cell(f).cut(0);
+        whole = whole && !cut;
+        texts << (cut ? QString() : text(f));
+    }
+    position_ = position;
+    if (blockSize_ > 1)
+        SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(blockSize_), 0);
+    if (!SQL_SUCCEEDED(SQLFetchScroll(stmt_, SQL_FETCH_ABSOLUTE, static_cast<SQLLEN>(current + 1))))
+        failOnStatement();
+    for (Column& column : columns_) {
+        if (column.hasWhole) {
+            column.whole.clear();
+            column.hasWhole = false;
+        }
+    }
+    readOverflow();
+    return whole ? texts : QStringList();
+}
+
 void Recordset::next()
 {
     if (eof_)

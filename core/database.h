@@ -147,6 +147,12 @@ public:
     void next();
     void close();
 
+    // The rows of the whole result; -1 when the driver does not know them.
+    long long rowCount() const;
+    // The texts of the last row's fields, as text() gives them, the reading
+    // going on where it was; empty when there is no row.
+    QStringList lastRowTexts(const std::vector<int>& fields);
+
     int fieldCount() const { return static_cast<int>(names_.size()); }
     QString fieldName(int index) const { return names_.value(index); }
     // The position of a field, -1 when there is none.
