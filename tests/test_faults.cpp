@@ -210,8 +210,13 @@ protected:
         QList<long long> ids;
         for (; !others.eof(); others.next())
             ids << others.integer(0);
-        for (const long long id : ids)
-            fx::exec(QStringLiteral("KILL CONNECTION ?"), {id});
+        for (const long long id : ids) {
+            try {
+                fx::exec(QStringLiteral("KILL CONNECTION ?"), {id});
+            } catch (const DbError&) {
+                // it ended meanwhile
+            }
+        }
     }
 
     // Connections the server was asked for since it started.

@@ -278,9 +278,12 @@ void frmListView::addRows(const RowBlock& rows)
         return;  // not shown yet: the view takes the rows when it is
     model_->grew(gridBefore);
     model_->rowsChanged(first, rowsLoaded_ - 1);
-    // A name not found among the rows so far may be in these.
-    if (searchMissed_ && searchRow_ == first + 1)
+    // A name not found among the rows so far may be in these; the grid takes
+    // the new rows in first, so that it can scroll to them.
+    if (searchMissed_ && searchRow_ == first + 1) {
+        GrHelp->doItemsLayout();
         searchFrom(TxtSearch->text(), first + 1);
+    }
 }
 
 void frmListView::dropRows()
