@@ -568,6 +568,8 @@ StatementTimes timeStatement(StatementScreen* screen, const QString& clientSql, 
     }
     t.spoolMs = median(spools);
     screen->closeScreen();
+    // Gone before the next statement screen is asked for.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return t;
 }
 

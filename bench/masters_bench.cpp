@@ -167,6 +167,7 @@ void NumbersListKeystrokeAllNumbers(benchmark::State& state)
     state.counters["client_ms"] = median(client);
     state.counters["full_vs_client"] = median(full) / median(client);
     list->closeScreen();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 BENCHMARK(NumbersListKeystrokeAllNumbers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -137,6 +138,9 @@ void frmrptTelSalStatementfrm::addLines(const RowBlock& lines)
 {
     enum Field { TelNo, Name, CodeChar, Code, Account, Bill, Cug, Cut, Dept, Company, Unit, Employee, LineId };
     const SheetFill filling(*FBook);
+    // A row's sums are written once for the lines of this block that went into it.
+    std::vector<int> touched;
+    int lastTouched = -1;
     for (int r = 0; r < lines.rows(); ++r) {
         // One row per number and employee: a salary cut is the employee's own,
         // so a number passed on to somebody else in the month keeps a row for each.
@@ -157,6 +161,13 @@ void frmrptTelSalStatementfrm::addLines(const RowBlock& lines)
             FBook->setText(lastRow, UnitColumn, lines.at(r, Unit));
             styleDataRow(lastRow);
         }
-        writeAmounts(added.row);
+        if (added.row != lastTouched) {
+            touched.push_back(added.row);
+            lastTouched = added.row;
+        }
     }
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    for (const int row : touched)
+        writeAmounts(row);
 }
