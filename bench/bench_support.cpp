@@ -2,6 +2,10 @@
 
 #include "core/database.h"
 #include "masters/employee_query.h"
+#include "widgets/sliced_fill.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -61,7 +65,9 @@ QString withCompany(QString sql)
 QString numbersListQuery(const QString& extraConditions)
 {
     return withCompany(
-        QStringLiteral("Select acc_telnomaster.*,emp_name,desig_name,dept_name,unit_name from corvina.acc_telnomaster "
+        QStringLiteral("Select tel_no,tel_slno,tel_issue_date,tel_cancel_date,emp_name,desig_name,dept_name,unit_name,"
+                       "acc_telnomaster.unit_code as key_unit,acc_telnomaster.comp_code as key_company from "
+                       "corvina.acc_telnomaster "
                        "Left Outer Join za0910.hr_employee on za0910.hr_employee.emp_slno=acc_telnomaster.tel_sub_code")
         + kEmployeeDeptJoin
         + QStringLiteral("Left Outer Join acc2627.acc_companymaster on "
@@ -69,7 +75,44 @@ QString numbersListQuery(const QString& extraConditions)
                          "corvina.unitmaster on corvina.unitmaster.unit_code=za0910.hr_employee.emp_unit_code where 1=1  "
                          "and (emp_name like '%9%' or tel_no like '%9%' or dept_name like '%9%' or unit_name like "
                          "'%9%' or desig_name like '%9%' or dept_name like '%9%') ")
-        + extraConditions + QStringLiteral(" and tel_flag=0 and tel_status=0 "));
+        + extraConditions
+        + QStringLiteral(" and tel_flag=0 and tel_status=0 ORDER BY acc_telnomaster.unit_code,acc_telnomaster.comp_code,"
+                         "acc_telnomaster.tel_slno"));
+}
+
+FillTimes timeFill(SlicedFill& fill, const std::function<void()>& trigger)
+{
+    FillTimes times;
+    QElapsedTimer clock;
+    qint64 lastTurn = 0;
+    bool started = false;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        times.longestBlockMs = std::max(times.longestBlockMs, (now - lastTurn) / 1e6);
+        lastTurn = now;
+    });
+    const auto first = QObject::connect(&fill, &SlicedFill::firstRows, [&] {
+        if (times.firstRowsMs < 0)
+            times.firstRowsMs = clock.nsecsElapsed() / 1e6;
+    });
+    const auto ended = QObject::connect(&fill, &SlicedFill::ended, [&] {
+        if (started)
+            times.fullMs = clock.nsecsElapsed() / 1e6;
+    });
+    clock.start();
+    probe.start();
+    trigger();
+    started = true;
+    while (times.fullMs < 0 && clock.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The turn that ended the fill counts too.
+    times.longestBlockMs = std::max(times.longestBlockMs, (clock.nsecsElapsed() - lastTurn) / 1e6);
+    QObject::disconnect(first);
+    QObject::disconnect(ended);
+    return times;
 }
 
 Counters sessionCounters(Connection& connection)

@@ -4,9 +4,11 @@
 // line and the server's statement counters.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class Connection;
+class SlicedFill;
 
 namespace bench {
 
@@ -26,8 +28,22 @@ void report(const char* what, double ms, double clientMs = 0, const char* goal =
 QString withCompany(QString sql);
 
 // The numbers list's query as it is built for the search text "9" (every
-// number matches), with extra conditions after the search.
+// number matches), with extra conditions after the search, as one statement
+// in the list's order (the list reads it in pieces of that order).
 QString numbersListQuery(const QString& extraConditions = {});
+
+// How a list's fill looks from the window: after the action that starts it
+// (a key), when its first rows were there, the longest the window went without
+// taking an event (a timer that fires every millisecond shows each gap), and
+// when the last row was in.
+struct FillTimes {
+    double firstRowsMs = -1;
+    double longestBlockMs = 0;
+    double fullMs = -1;
+};
+// Runs trigger (which starts a fill of `fill`, at once or at the next turn of
+// the events) and the events until that fill has ended.
+FillTimes timeFill(SlicedFill& fill, const std::function<void()>& trigger);
 
 // The session's statement counters of a connection.
 struct Counters {

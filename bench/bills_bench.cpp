@@ -11,8 +11,11 @@
 //     worked out again over its 2,000 lines);
 //   - the missing bills report for a month;
 //   - the salary deduction statement and the bank statement summary of a
-//     month (5,000 lines): Show, the print file made and written, the
-//     workbook export, and the spooler turning the print file into a PDF.
+//     month (5,000 lines): Show (to its last row, with the longest the window
+//     took no event meanwhile), the print file made and written, the
+//     workbook export, and the spooler turning the print file into a PDF;
+//   - the salary deduction statement of a month of 50,000 lines (fifty bills
+//     of the second provider in July), the same way.
 // Usage: corvina_bench_bills [runs]
 #include "access/main_window.h"
 #include "bench/bench_support.h"
@@ -43,6 +46,7 @@
 #include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -64,6 +68,8 @@ const QString kYearDb = QStringLiteral("acc2627");
 const QString kSeries = QStringLiteral("TLE_QZ_TVM");
 const QDate kNewBillMonth(2027, 3, 1);
 const QDate kReportMonth(2026, 6, 1);
+const QDate kLongMonth(2026, 7, 1);  // the second provider's 50,000 lines
+constexpr int kLongMonthBills = 50;
 
 void generate()
 {
@@ -123,6 +129,24 @@ void generate()
             + QStringLiteral(" AS n FROM corvina.seq_1_to_%1 b, corvina.seq_1_to_%2 k) generated")
                   .arg(kMonths * kBillsPerMonth)
                   .arg(kLinesPerBill),
+        // July's fifty bills of the second provider, 1,000 lines each, over the same numbers.
+        QStringLiteral("INSERT INTO acc2627.acc_tel_exp (unit_code, comp_code, tel_bill_no, tel_prov_code, "
+                       "tel_entry_date, tel_bill_month, tel_remarks, tel_bill_amt, created_by, created_date, "
+                       "created_time) SELECT 'TVM', 'QZ', CONCAT('TLEBIG', LPAD(seq, 4, '0')), 'PSP2', '2026-07-10', "
+                       "'2026-07-01', CONCAT('Long month bill ', seq), 0, 1, '2026-07-10', '10:00:00' FROM "
+                       "corvina.seq_1_to_%1")
+            .arg(kLongMonthBills),
+        QStringLiteral("INSERT INTO acc2627.acc_tel_exp_trans (unit_code, comp_code, trans_bill_no, trans_slno, "
+                       "trans_tel_no, trans_sub_code, trans_bill_code, trans_bill_amt, trans_sal_cut, trans_cug, "
+                       "trans_allowance, trans_deduct_amt, trans_unit_code, trans_comp_code, trans_dept_code, "
+                       "trans_desig_code) SELECT 'TVM', 'QZ', CONCAT('TLEBIG', LPAD(b.seq, 4, '0')), k.seq, "
+                       "CONCAT('94', LPAD(MOD((b.seq - 1) * %2 + k.seq - 1, %3) + 1, 8, '0')), "
+                       "MOD((b.seq - 1) * %2 + k.seq - 1, %3) + 1, 880000 + k.seq, 150 + k.seq % 900, 1 - k.seq % 2, "
+                       "50, 25, IF(k.seq % 2, 0, 125 + k.seq % 900), 'TVM', 'QZ', 'D1', 'G1' FROM "
+                       "corvina.seq_1_to_%1 b, corvina.seq_1_to_%2 k")
+            .arg(kLongMonthBills)
+            .arg(kLinesPerBill)
+            .arg(kNumbers),
         QStringLiteral("UPDATE acc2627.acc_tel_exp b SET tel_bill_amt = (SELECT SUM(trans_bill_amt) FROM "
                        "acc2627.acc_tel_exp_trans WHERE trans_bill_no = b.tel_bill_no)"),
         QStringLiteral("ANALYZE TABLE acc2627.acc_tel_exp, acc2627.acc_tel_exp_trans, corvina.acc_telnomaster, "
@@ -468,7 +492,7 @@ double missingBillsMs(int& shown)
 }
 
 struct StatementTimes {
-    double showMs = 0, clientMs = 0, printMs = 0, exportMs = 0, spoolMs = 0;
+    double showMs = 0, longestEventMs = 0, clientMs = 0, printMs = 0, exportMs = 0, spoolMs = 0;
     int rows = 0;
     int pages = 0;
     bool spooled = false;
@@ -476,23 +500,40 @@ struct StatementTimes {
 
 // Show, print file and export of a statement screen over the report month;
 // clientSql is the same query for the mariadb client.
-StatementTimes timeStatement(StatementScreen* screen, const QString& clientSql, const PrintLayout& layout)
+StatementTimes timeStatement(StatementScreen* screen, const QString& clientSql, const PrintLayout& layout,
+                             const QDate& month = kReportMonth, bool secondProvider = false)
 {
     StatementTimes t;
-    screen->TxProviderCode->setText(QStringLiteral("PSP1"));
-    screen->TxProviderName->setText(QStringLiteral("AIRLINK"));
+    screen->TxProviderCode->setText(secondProvider ? QStringLiteral("PSP2") : QStringLiteral("PSP1"));
+    screen->TxProviderName->setText(secondProvider ? QStringLiteral("STATE TELECOM") : QStringLiteral("AIRLINK"));
     screen->TxServiceTypeCode->setText(QStringLiteral("ST1"));
     screen->TxServiceTypeName->setText(QStringLiteral("MOBILE"));
-    screen->DtFrom->setDate(kReportMonth);
-    std::vector<double> shows, prints, exports;
+    screen->DtFrom->setDate(month);
+    std::vector<double> shows, longest, prints, exports;
     QTemporaryDir dir;
     const QString prn = dir.filePath(QStringLiteral("rpt.prn"));
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
+        // Every millisecond: the gaps between are the times the window took no event.
+        qint64 lastTurn = 0;
+        double longestGap = 0;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        probe.setInterval(1);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 now = timer.nsecsElapsed();
+            longestGap = std::max(longestGap, (now - lastTurn) / 1e6);
+            lastTurn = now;
+        });
         timer.start();
+        probe.start();
         screen->showStatement();
-        QCoreApplication::processEvents();
+        // The lines come in slices while the window takes events.
+        while (screen->statementLoading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         shows.push_back(timer.nsecsElapsed() / 1e6);
+        longest.push_back(std::max(longestGap, (timer.nsecsElapsed() - lastTurn) / 1e6));
+        probe.stop();
 
         // The print without the spooler: the file made and written.
         timer.restart();
@@ -510,6 +551,7 @@ StatementTimes timeStatement(StatementScreen* screen, const QString& clientSql, 
     }
     t.rows = screen->lastRow - StatementScreen::kHeadingRow - 2;
     t.showMs = median(shows);
+    t.longestEventMs = *std::max_element(longest.begin(), longest.end());
     t.printMs = median(prints);
     t.exportMs = median(exports);
     t.clientMs = clientMs(clientSql);
@@ -526,10 +568,12 @@ StatementTimes timeStatement(StatementScreen* screen, const QString& clientSql, 
     }
     t.spoolMs = median(spools);
     screen->closeScreen();
+    // Gone before the next statement screen is asked for.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return t;
 }
 
-QString salaryClientScript()
+QString salaryClientScript(const QDate& month = kReportMonth, const QString& provider = QStringLiteral("PSP1"))
 {
     return QStringLiteral(
                "Select acc_tel_exp_trans.*,emp_name,emp_code_char,emp_code,za0910.hr_employee.comp_code as "
@@ -541,8 +585,9 @@ QString salaryClientScript()
                "za0910.hr_department.dept_code=emp_dept_code and "
                "za0910.hr_department.comp_code=za0910.hr_employee.comp_code  Where tel_prov_code='PSP1' and "
                "tel_service_code='ST1' order by emp_code_char,emp_code,trans_tel_no,trans_sub_code,tel_status,trans_id;\n")
-        .arg(kReportMonth.month())
-        .arg(kReportMonth.year());
+        .arg(month.month())
+        .arg(month.year())
+        .replace(QStringLiteral("tel_prov_code='PSP1'"), QStringLiteral("tel_prov_code='") + provider + QLatin1Char('\''));
 }
 
 QString bankClientScript()
@@ -562,7 +607,8 @@ void reportStatement(const char* name, const StatementTimes& t)
 {
     std::printf("%s: %d rows, %d pages printed%s\n", name, t.rows, t.pages,
                 t.spooled ? "" : "; the spooler FAILED");
-    report("  Show", t.showMs, t.clientMs, "<= 1.3 x client");
+    report("  Show, to the last row", t.showMs, t.clientMs, "<= 1.3 x client");
+    std::printf("  longest the window took no event meanwhile: %.1f ms   goal <= 100 ms\n", t.longestEventMs);
     report("  Print (print file made and written)", t.printMs, 0, "< 100 ms");
     report("  Export (workbook)", t.exportMs, 0, "< 300 ms");
     report("  spooler, print file into a PDF", t.spoolMs, 0, "< 2000 ms");
@@ -636,8 +682,12 @@ int main(int argc, char** argv)
     const StatementTimes salary =
         timeStatement(screens::show<frmrptTelSalStatementfrm>(), salaryClientScript(), kSalaryStatementPrint);
     const StatementTimes bank = timeStatement(screens::show<frmrptTelBankSummary>(), bankClientScript(), kBankSummaryPrint);
+    const StatementTimes longSalary = timeStatement(screens::show<frmrptTelSalStatementfrm>(),
+                                                    salaryClientScript(kLongMonth, QStringLiteral("PSP2")),
+                                                    kSalaryStatementPrint, kLongMonth, true);
     reportStatement("salary deduction statement", salary);
     reportStatement("bank statement summary", bank);
+    reportStatement("salary deduction statement, 50,000-line month", longSalary);
 
     screens::destroyAll();
     resetSession();

@@ -1,7 +1,9 @@
 // Timings of the data layer at the sizes of a large site, each beside the time
 // the mariadb command-line client takes for the same query where there is one:
-//   - the numbers list filled again over 100,000 numbers and over 10,000;
-//   - the subscriber pick list over 200,000 employees, and closing it;
+//   - a keystroke refilling the numbers list over 100,000 numbers and over
+//     10,000: the first rows, the longest the window took no event, the last row;
+//   - the subscriber pick list over 200,000 employees: shown, all rows in,
+//     the longest the window took no event, and closing it;
 //   - 2,000 rows through the multi-row insert in one transaction, with the
 //     statements the server counted for them;
 //   - the 100,000-row list written to a workbook, with the memory it took.
@@ -18,6 +20,7 @@
 #include "widgets/pick_list.h"
 #include "widgets/report_sheet.h"
 #include "reports/telephone_numbers_list.h"
+#include "widgets/sliced_fill.h"
 #include "tests/test_server.h"
 
 #include <QCoreApplication>
@@ -26,6 +29,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -134,18 +138,45 @@ void resetPeakMemory()
         clear.write("5");
 }
 
+void reportFill(const char* what, const std::vector<FillTimes>& runs, double clientMs)
+{
+    std::vector<double> first, longest, full;
+    for (const FillTimes& t : runs) {
+        first.push_back(t.firstRowsMs);
+        longest.push_back(t.longestBlockMs);
+        full.push_back(t.fullMs);
+    }
+    report(what, median(full), clientMs, "<= 1.2x");
+    std::printf("  first rows %.1f ms (worst %.1f), longest event %.1f ms (worst %.1f)   goal <= 100 ms each\n",
+                median(first), *std::max_element(first.begin(), first.end()), median(longest),
+                *std::max_element(longest.begin(), longest.end()));
+}
+
 void numbersList()
 {
     frmTelephoneNumbersList* list = screens::show<frmTelephoneNumbersList>();
+    SlicedFill& fill = *list->loading();
     list->TxSearch->setText(QStringLiteral("9"));
-    list->Fill();
+    timeFill(fill, [list] { list->Fill(); });
     const int all = list->lastRow - 1;
-    const double allMs = timed([&] { list->Fill(); });
+    // A keystroke each time (both texts match every number), as the clerk types.
+    bool flip = false;
+    auto keystrokes = [&] {
+        std::vector<FillTimes> times;
+        for (int i = 0; i < runs; ++i) {
+            times.push_back(timeFill(fill, [list, flip] {
+                QTest::keyClick(list->TxSearch, flip ? Qt::Key_Backspace : Qt::Key_4);
+            }));
+            flip = !flip;
+        }
+        return times;
+    };
+    const std::vector<FillTimes> allTimes = keystrokes();
     const double allClient = clientMs(numbersQuery(false));
     list->TxProviderCode->setText(QStringLiteral("PSP2"));
-    list->Fill();
+    timeFill(fill, [list] { list->Fill(); });
     const int some = list->lastRow - 1;
-    const double someMs = timed([&] { list->Fill(); });
+    const std::vector<FillTimes> someTimes = keystrokes();
     const double someClient = clientMs(numbersQuery(true));
     // The same queries read to the end through the data layer alone.
     auto readAll = [](const QString& sql) {
@@ -155,14 +186,14 @@ void numbersList()
         });
     };
     std::printf("numbers listed: %d and %d\n", all, some);
-    report("numbers list refill, 100,000 numbers", allMs, allClient, "<= 1.3x");
+    reportFill("numbers list keystroke, 100,000 numbers", allTimes, allClient);
     report("  its query alone, read through Recordset", readAll(numbersQuery(false)), allClient);
-    report("numbers list refill, 10,000 numbers", someMs, someClient, "<= 1.3x");
+    reportFill("numbers list keystroke, 10,000 numbers", someTimes, someClient);
     report("  its query alone, read through Recordset", readAll(numbersQuery(true)), someClient);
 
     // Export of the full list: time, and the memory it takes above the filled list.
     list->TxProviderCode->clear();
-    list->Fill();
+    timeFill(fill, [list] { list->Fill(); });
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("numbers.xlsx"));
     const long before = statusKb("VmRSS");
@@ -190,29 +221,47 @@ void pickList()
     request.caption = QStringLiteral("Provider");
     request.formWidth = 14000;
     request.widths = {1000, 3000, 2000, 3000, 3000, 2000, 0, 0, 0, 0, 0};
-    std::vector<double> shown, closing;
+    std::vector<double> shown, loaded, longest, closing;
     int rows = 0;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
-        double shownAt = 0, closedAt = 0;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (frmListView* popup = frmListView::current(); popup && popup->isVisible()) {
-                closer.stop();
-                shownAt = timer.nsecsElapsed() / 1e6;
-                rows = popup->gridRowCount();
+        double shownAt = -1, loadedAt = 0, closedAt = 0, longestGap = 0;
+        qint64 lastTurn = 0;
+        // Every millisecond: the gaps between are the times the window took no event.
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        probe.setInterval(1);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 now = timer.nsecsElapsed();
+            longestGap = std::max(longestGap, (now - lastTurn) / 1e6);
+            lastTurn = now;
+            frmListView* popup = frmListView::current();
+            if (!popup || !popup->isVisible())
+                return;
+            if (shownAt < 0)
+                shownAt = now / 1e6;
+            if (!popup->isLoading()) {
+                probe.stop();
+                loadedAt = now / 1e6;
+                rows = popup->rowsLoaded();
                 closedAt = timer.nsecsElapsed() / 1e6;
                 popup->close();
             }
         });
-        closer.start(0);
         timer.start();
+        probe.start();
         frmListView::ShowForm(request);
         shown.push_back(shownAt);
+        loaded.push_back(loadedAt);
+        longest.push_back(longestGap);
         closing.push_back(timer.nsecsElapsed() / 1e6 - closedAt);
     }
-    std::printf("pick list grid rows: %d\n", rows);
-    report("subscriber pick list, 200,000 employees", median(shown), clientMs(employeeQueryForClient()), "<= 1.2x");
+    const double client = clientMs(employeeQueryForClient());
+    std::printf("pick list rows: %d\n", rows);
+    report("subscriber pick list, 200,000 employees, shown", median(shown), 0, "<= 100 ms");
+    report("  all rows in", median(loaded), client, "<= 1.2x");
+    std::printf("  longest event %.1f ms (worst %.1f)   goal <= 100 ms\n", median(longest),
+                *std::max_element(longest.begin(), longest.end()));
     report("  closing it", median(closing), 0, "< 20 ms");
 }
 

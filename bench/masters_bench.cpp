@@ -1,8 +1,13 @@
-// Large-list timings over a generated data set of 20,000 employees and 10,000
-// numbers, each beside the time the mariadb command-line client takes for the
-// same query:
-//   - the subscriber pick list over all employees: query, fill, shown;
-//   - one keystroke in the numbers list search refilling all 10,000 numbers;
+// Large-list timings over a generated data set of 20,000 employees and
+// 100,000 numbers (10,000 of them of the provider PSP1), each beside the time
+// the mariadb command-line client takes for the same query:
+//   - the subscriber pick list over all employees: until it is shown;
+//   - one keystroke in the numbers list search refilling the 10,000 numbers
+//     of PSP1, to the last row;
+//   - one keystroke refilling all 100,000 numbers as the window sees it: when
+//     the first rows show, the longest the window went without taking an
+//     event, and when the last row is in (goals: 100 ms, 100 ms, 1.2 times the
+//     client);
 //   - exporting the 10,000-row sheet to a workbook.
 #include "access/main_window.h"
 #include "bench/bench_support.h"
@@ -17,6 +22,7 @@
 #include "masters/telephone_master.h"
 #include "widgets/report_sheet.h"
 #include "reports/telephone_numbers_list.h"
+#include "widgets/sliced_fill.h"
 #include "tests/scripted_platform.h"
 #include "tests/test_server.h"
 
@@ -35,7 +41,11 @@ int serverPort = 0;
 
 QString employeeQuery() { return withCompany(kEmployeePickQuery + QStringLiteral(" where emp_disable=0 order by emp_name")); }
 
-QString numbersQuery() { return numbersListQuery(); }
+// The list's query for the search "9" (every number), of PSP1 or of all providers.
+QString numbersQuery(bool onlyPsp1 = true)
+{
+    return numbersListQuery(onlyPsp1 ? QStringLiteral(" and tel_provider_code='PSP1'") : QString());
+}
 
 void generate()
 {
@@ -51,7 +61,7 @@ void generate()
         "VALUES ('TVM','2026-04-01','2027-03-31','2026-2027','acc2627',1)",
         "INSERT INTO corvina.numbersetup VALUES ('TL_QZ_TVM','TL000001')",
         "INSERT INTO corvina.acc_ph_ser_prov (unit_code, comp_code, prov_code, prov_name) VALUES "
-        "('TVM','QZ','PSP1','AIRLINK')",
+        "('TVM','QZ','PSP1','AIRLINK'),('TVM','QZ','PSP2','STATE TELECOM')",
         "INSERT INTO za0910.hr_department SELECT 'QZ', CONCAT('D', seq), CONCAT('Department ', seq) FROM "
         "corvina.seq_1_to_20",
         "INSERT INTO za0910.hr_designation SELECT 'QZ', CONCAT('G', seq), CONCAT('Designation ', seq) FROM "
@@ -61,8 +71,9 @@ void generate()
         "'Eapen','Fathima','Gopal','Hari','Indu','Jacob'), ' ', MD5(seq)), CONCAT('D', 1 + seq % 20), "
         "CONCAT('G', 1 + seq % 20), IF(seq % 2, 'TVM', 'KCH'), 'QZ' FROM corvina.seq_1_to_20000",
         "INSERT INTO corvina.acc_telnomaster (unit_code, comp_code, tel_slno, tel_no, tel_provider_code, tel_sub_code, "
-        "tel_issue_date) SELECT 'TVM', 'QZ', CONCAT('TL', LPAD(seq, 6, '0')), CONCAT('94', LPAD(seq, 8, '0')), 'PSP1', "
-        "seq * 2, '2025-01-01' FROM corvina.seq_1_to_10000",
+        "tel_issue_date) SELECT 'TVM', 'QZ', CONCAT('TL', LPAD(seq, 6, '0')), CONCAT('94', LPAD(seq, 8, '0')), "
+        "IF(seq % 10 = 0, 'PSP1', 'PSP2'), seq % 20000 * 2, '2025-01-01' FROM corvina.seq_1_to_100000",
+        "ANALYZE TABLE za0910.hr_employee, corvina.acc_telnomaster",
     };
     for (const char* sql : statements)
         c.execute(QString::fromLatin1(sql));
@@ -112,12 +123,13 @@ BENCHMARK(SubscriberPickListAllEmployees)->Unit(benchmark::kMillisecond)->Iterat
 void NumbersListSearchKeystroke(benchmark::State& state)
 {
     frmTelephoneNumbersList* list = screens::show<frmTelephoneNumbersList>();
+    list->TxProviderCode->setText(QStringLiteral("PSP1"));
     list->TxSearch->setText(QStringLiteral("9"));
+    timeFill(*list->loading(), [list] { list->Fill(); });
     bool flip = false;
     for (auto _ : state) {
-        // Both texts match all 10,000 numbers.
-        QTest::keyClick(list->TxSearch, flip ? Qt::Key_Backspace : Qt::Key_4);
-        QCoreApplication::processEvents();  // the refill the keystroke asked for
+        // Both texts match all 10,000 numbers of PSP1; the time runs to the last row.
+        timeFill(*list->loading(), [list, flip] { QTest::keyClick(list->TxSearch, flip ? Qt::Key_Backspace : Qt::Key_4); });
         flip = !flip;
     }
     state.counters["rows"] = list->lastRow - 1;
@@ -125,9 +137,46 @@ void NumbersListSearchKeystroke(benchmark::State& state)
 }
 BENCHMARK(NumbersListSearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// A keystroke that refills all 100,000 numbers, as the window sees it. The
+// iteration time is the fill to its last row; first_rows_ms and
+// longest_block_ms are the worst of the iterations.
+void NumbersListKeystrokeAllNumbers(benchmark::State& state)
+{
+    frmTelephoneNumbersList* list = screens::show<frmTelephoneNumbersList>();
+    list->TxProviderCode->clear();
+    list->TxSearch->setText(QStringLiteral("9"));
+    timeFill(*list->loading(), [list] { list->Fill(); });
+    bool flip = false;
+    double firstRows = 0, longestBlock = 0;
+    std::vector<double> full, client;
+    for (auto _ : state) {
+        const FillTimes t = timeFill(
+            *list->loading(), [list, flip] { QTest::keyClick(list->TxSearch, flip ? Qt::Key_Backspace : Qt::Key_4); });
+        flip = !flip;
+        state.SetIterationTime(t.fullMs / 1000.0);
+        firstRows = std::max(firstRows, t.firstRowsMs);
+        longestBlock = std::max(longestBlock, t.longestBlockMs);
+        full.push_back(t.fullMs);
+        // The client right after, for the same query: the machine is as busy for both.
+        client.push_back(clientRunMs(serverPort, {QStringLiteral("-e"), numbersQuery(false)}));
+    }
+    state.counters["rows"] = list->lastRow - 1;
+    state.counters["first_rows_ms"] = firstRows;
+    state.counters["longest_block_ms"] = longestBlock;
+    state.counters["full_median_ms"] = median(full);
+    state.counters["client_ms"] = median(client);
+    state.counters["full_vs_client"] = median(full) / median(client);
+    list->closeScreen();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+BENCHMARK(NumbersListKeystrokeAllNumbers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
 void ExportTenThousandRows(benchmark::State& state)
 {
     frmTelephoneNumbersList* list = screens::show<frmTelephoneNumbersList>();
+    list->TxProviderCode->setText(QStringLiteral("PSP1"));
+    list->TxSearch->clear();
+    timeFill(*list->loading(), [list] { list->Fill(); });
     QTemporaryDir dir;
     for (auto _ : state) {
         const QString error = list->FbEvent->saveWorkbook(dir.filePath(QStringLiteral("numbers.xlsx")));

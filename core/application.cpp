@@ -1,5 +1,6 @@
 #include "core/application.h"
 
+#include "core/background_query.h"
 #include "core/guard.h"
 #include "core/screens.h"
 
@@ -11,6 +12,8 @@ CorvinaApplication::CorvinaApplication(int& argc, char** argv) : QApplication(ar
     setOrganizationName(QStringLiteral("Corvina"));
     setWindowIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
 }
+
+CorvinaApplication::~CorvinaApplication() { BackgroundQuery::finishAll(); }
 
 bool CorvinaApplication::notify(QObject* receiver, QEvent* event)
 {

@@ -7,5 +7,7 @@ class CorvinaApplication : public QApplication {
     Q_OBJECT
 public:
     CorvinaApplication(int& argc, char** argv);
+    // Lists still loading in the background are given up, their threads ended.
+    ~CorvinaApplication() override;
     bool notify(QObject* receiver, QEvent* event) override;
 };

@@ -592,31 +592,33 @@ long long Connection::runStatement(const QString& sql, const Params& params, boo
 
 long long Connection::execute(const QString& sql, const Params& params) { return run(sql, params, false); }
 
-Recordset Connection::query(const QString& sql, const Params& params)
+Recordset Connection::query(const QString& sql, const Params& params) { return query(sql, params, {}); }
+
+Recordset Connection::query(const QString& sql, const Params& params, const QStringList& onlyColumns)
 {
     if (!inTransaction()) {
         try {
-            return queryOnce(sql, params);
+            return queryOnce(sql, params, onlyColumns);
         } catch (const DbError& e) {
             if (!e.connectionLost() || connectionString_.isEmpty())
                 throw;
         }
     }
-    return queryOnce(sql, params);
+    return queryOnce(sql, params, onlyColumns);
 }
 
-Recordset Connection::queryOnce(const QString& sql, const Params& params)
+Recordset Connection::queryOnce(const QString& sql, const Params& params, const QStringList& onlyColumns)
 {
     try {
-        return queryStatement(sql, params);
+        return queryStatement(sql, params, onlyColumns);
     } catch (const DbError& e) {
         if (e.nativeCode() != kUnknownStatement)
             throw;
     }
-    return queryStatement(sql, params);
+    return queryStatement(sql, params, onlyColumns);
 }
 
-Recordset Connection::queryStatement(const QString& sql, const Params& params)
+Recordset Connection::queryStatement(const QString& sql, const Params& params, const QStringList& onlyColumns)
 {
     Lease lease = statement(sql, false);
     SQLHSTMT stmt = lease.stmt;
@@ -630,7 +632,7 @@ Recordset Connection::queryStatement(const QString& sql, const Params& params)
     rs.link_ = lease.link;
     rs.prepared_ = lease.prepared;
     rs.keepAlive_ = buffers;
-    rs.start();
+    rs.start(onlyColumns);
     return rs;
 }
 
@@ -772,9 +774,12 @@ struct Recordset::Column {
     std::vector<SQLLEN> lengths;
     std::vector<QByteArray> whole;  // values longer than their slot, by row of the block
     bool hasWhole = false;
+    bool bound = true;              // read at all (a result asked for some columns only)
 
     bool cut(unsigned long row) const
     {
+        if (!bound)
+            return false;
         const SQLLEN length = lengths[row];
         return kind == Kind::Text && (length == SQL_NO_TOTAL || length >= width);
     }
@@ -828,6 +833,48 @@ void Recordset::close()
     eof_ = true;
 }
 
+long long Recordset::rowCount() const
+{
+    if (!stmt_)
+        return -1;
+    SQLLEN rows = -1;
+    SQLRowCount(stmt_, &rows);
+    return rows;
+}
+
+QStringList Recordset::lastRowTexts(const std::vector<int>& fields)
+{
+    const long long rows = rowCount();
+    if (eof_ || rows <= 0)
+        return {};
+    const unsigned long current = blockStart_;
+    // The last row into the first slot, read, and the current block back.
+    SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+    if (!SQL_SUCCEEDED(SQLFetchScroll(stmt_, SQL_FETCH_ABSOLUTE, static_cast<SQLLEN>(rows))))
+        failOnStatement();
+    const unsigned long position = std::exchange(position_, 0);
+    QStringList texts;
+    bool whole = true;  // a value that did not fit its slot is not given
+    for (const int f : fields) {
+        const bool cut = cell(f).cut(0);
+        whole = whole && !cut;
+        texts << (cut ? QString() : text(f));
+    }
+    position_ = position;
+    if (blockSize_ > 1)
+        SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(blockSize_), 0);
+    if (!SQL_SUCCEEDED(SQLFetchScroll(stmt_, SQL_FETCH_ABSOLUTE, static_cast<SQLLEN>(current + 1))))
+        failOnStatement();
+    for (Column& column : columns_) {
+        if (column.hasWhole) {
+            column.whole.clear();
+            column.hasWhole = false;
+        }
+    }
+    readOverflow();
+    return whole ? texts : QStringList();
+}
+
 void Recordset::next()
 {
     if (eof_)
@@ -838,7 +885,7 @@ void Recordset::next()
         fetchBlock();
 }
 
-void Recordset::start()
+void Recordset::start(const QStringList& onlyColumns)
 {
     SQLSMALLINT count = 0;
     SQLNumResultCols(stmt_, &count);
@@ -871,6 +918,13 @@ void Recordset::start()
     // The first of several columns of one name answers to it.
     for (int c = count - 1; c >= 0; --c)
         positions_.insert(names_[c].toCaseFolded(), c);
+    if (!onlyColumns.isEmpty()) {
+        for (Column& column : columns_)
+            column.bound = false;
+        for (const QString& name : onlyColumns)
+            if (const int c = indexOf(name); c >= 0)
+                columns_[static_cast<size_t>(c)].bound = true;
+    }
     if (count == 0) {
         close();
         return;
@@ -886,6 +940,8 @@ void Recordset::start()
     blockSize_ = blocks ? wanted : 1;
     SQLSetStmtAttr(stmt_, SQL_ATTR_ROWS_FETCHED_PTR, &blockRows_, 0);
     for (Column& column : columns_) {
+        if (!column.bound)
+            continue;
         column.data.resize(static_cast<qsizetype>(column.width * static_cast<SQLLEN>(blockSize_)));
         column.lengths.assign(blockSize_, 0);
     }
@@ -900,6 +956,8 @@ void Recordset::bind()
 {
     for (size_t c = 0; c < columns_.size(); ++c) {
         Column& column = columns_[c];
+        if (!column.bound)
+            continue;
         const SQLSMALLINT type = column.kind == Column::Kind::Date        ? SQL_C_TYPE_DATE
                                  : column.kind == Column::Kind::Timestamp ? SQL_C_TYPE_TIMESTAMP
                                                                           : SQL_C_CHAR;
@@ -1061,7 +1119,10 @@ const Recordset::Column& Recordset::cell(int index) const
         throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
     if (index < 0 || index >= static_cast<int>(columns_.size()))
         throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
-    return columns_[static_cast<size_t>(index)];
+    const Column& column = columns_[static_cast<size_t>(index)];
+    if (!column.bound)
+        throw DbError(QStringLiteral("The column %1 was not read.").arg(names_.value(index)));
+    return column;
 }
 
 bool Recordset::isNull(int index) const { return cell(index).lengths[position_] == SQL_NULL_DATA; }
@@ -1101,6 +1162,43 @@ void Recordset::appendText(int index, QString& to) const
     to.resize(start + length);
     const QChar* end = decoder.appendToBuffer(to.data() + start, QByteArrayView(c.slot(position_), length));
     to.resize(end - to.constData());
+}
+
+void Recordset::appendUtf8(int index, QByteArray& to) const
+{
+    const Column& c = cell(index);
+    const SQLLEN length = c.lengths[position_];
+    if (length == SQL_NULL_DATA)
+        return;
+    switch (c.kind) {
+    case Column::Kind::Date: {
+        // "yyyy-MM-dd" without a string of its own: a long list has many.
+        const auto& d = *reinterpret_cast<const SQL_DATE_STRUCT*>(c.slot(position_));
+        char day[10];
+        const int year = std::clamp<int>(d.year, 0, 9999);
+        day[0] = static_cast<char>('0' + year / 1000);
+        day[1] = static_cast<char>('0' + year / 100 % 10);
+        day[2] = static_cast<char>('0' + year / 10 % 10);
+        day[3] = static_cast<char>('0' + year % 10);
+        day[4] = '-';
+        day[5] = static_cast<char>('0' + d.month / 10 % 10);
+        day[6] = static_cast<char>('0' + d.month % 10);
+        day[7] = '-';
+        day[8] = static_cast<char>('0' + d.day / 10 % 10);
+        day[9] = static_cast<char>('0' + d.day % 10);
+        to.append(day, sizeof(day));
+        return;
+    }
+    case Column::Kind::Timestamp:
+        to += text(index).toUtf8();
+        return;
+    case Column::Kind::Text:
+        break;
+    }
+    if (c.cut(position_))
+        to += c.whole[position_];
+    else
+        to.append(c.slot(position_), static_cast<qsizetype>(length));
 }
 
 QVariant Recordset::value(int index) const

@@ -97,11 +97,18 @@ public:
     void close();
     // False once the connection was lost; the next statement opens it again.
     bool isOpen() const;
+    // The string the connection was opened with (it names the database in
+    // use): a second connection to the same place is opened from it.
+    const QString& connectionString() const { return connectionString_; }
 
     // Runs a statement; returns the number of rows it changed (or -1).
     long long execute(const QString& sql, const Params& params = {});
     // Opens a forward-only, read-only result.
     Recordset query(const QString& sql, const Params& params = {});
+    // The same, reading only the named columns of each row (any letter case):
+    // the driver converts no other value, which counts for a long result of
+    // many columns. Asking for another column throws DbError.
+    Recordset query(const QString& sql, const Params& params, const QStringList& onlyColumns);
     // Inserts rows with a few hundred rows to a statement: insertHead is the
     // statement up to its values ("Insert into t(a,b,c) Values"), each row
     // holds `columns` values. Returns the number of rows inserted.
@@ -129,8 +136,8 @@ private:
     long long run(const QString& sql, const Params& params, bool prepareNow);
     long long runOnce(const QString& sql, const Params& params, bool prepareNow);
     long long runStatement(const QString& sql, const Params& params, bool prepareNow);
-    Recordset queryOnce(const QString& sql, const Params& params);
-    Recordset queryStatement(const QString& sql, const Params& params);
+    Recordset queryOnce(const QString& sql, const Params& params, const QStringList& onlyColumns);
+    Recordset queryStatement(const QString& sql, const Params& params, const QStringList& onlyColumns);
     static void dropIdleStatements(dbdetail::Link& link);
     void noteCarriedOut();
     void dropLink();
@@ -167,6 +174,12 @@ public:
     void next();
     void close();
 
+    // The rows of the whole result; -1 when the driver does not know them.
+    long long rowCount() const;
+    // The texts of the last row's fields, as text() gives them, the reading
+    // going on where it was; empty when there is no row.
+    QStringList lastRowTexts(const std::vector<int>& fields);
+
     int fieldCount() const { return static_cast<int>(names_.size()); }
     QString fieldName(int index) const { return names_.value(index); }
     // The position of a field, -1 when there is none.
@@ -186,6 +199,9 @@ public:
     // Appends the field's text to `to` (nothing for NULL): text() without a
     // string of its own, for callers that gather many fields in one place.
     void appendText(int index, QString& to) const;
+    // Appends the field's text as UTF-8 (nothing for NULL), as text() gives
+    // it: for a reader that hands rows on before they become strings.
+    void appendUtf8(int index, QByteArray& to) const;
     double number(int index) const;
     double number(const QString& name) const { return number(column(name)); }
     long long integer(int index) const;
@@ -197,7 +213,7 @@ private:
     friend class Connection;
     struct Column;
 
-    void start();                  // after execution: columns, bindings, first block
+    void start(const QStringList& onlyColumns = {});  // after execution: columns, bindings, first block
     void bind();
     void fetchBlock();
     void readOverflow();           // values longer than their buffers, read whole

@@ -190,6 +190,23 @@ void Screen::broughtBack()
         fillList();
 }
 
+void Screen::addEscapeStop(QObject* owner, std::function<bool()> stop)
+{
+    escapeStops_.push_back({owner, std::move(stop)});
+}
+
+bool Screen::stopWorkByEscape()
+{
+    std::erase_if(escapeStops_, [](const EscapeStop& s) { return s.owner.isNull(); });
+    bool stopped = false;
+    // A copy: a stop may add or drop others.
+    const auto stops = escapeStops_;
+    for (const EscapeStop& s : stops)
+        if (s.owner && s.stop())
+            stopped = true;
+    return stopped;
+}
+
 void Screen::closeEvent(QCloseEvent* event)
 {
     QPointer<QWidget> hadFocus = QApplication::focusWidget();
@@ -259,6 +276,12 @@ bool Screen::eventFilter(QObject* watched, QEvent* event)
         auto* target = static_cast<QWidget*>(watched);
         bool handled = false;
         guarded([&] {
+            // Esc stops what is still loading, and nothing more.
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && target->window() == window()
+                && stopWorkByEscape()) {
+                handled = true;
+                return;
+            }
             // Only the keys of the screen's table act: what the Keyboard
             // help lists is what the keys do.
             const bool inTable = functionKeyOf(keyTable(), key->key()) != nullptr;

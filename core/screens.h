@@ -76,6 +76,12 @@ public:
     // failed is filled again.
     void broughtBack();
 
+    // Work of the screen that goes on while it takes keys (a list still
+    // loading): Esc stops it first, and then does nothing else (the screen
+    // stays open). stop returns false when nothing was running. The stop is
+    // forgotten once owner is gone.
+    void addEscapeStop(QObject* owner, std::function<bool()> stop);
+
 protected:
     // Called with every key pressed anywhere on the screen before the control
     // that receives it (target) sees it; return true when the key has been
@@ -160,6 +166,12 @@ private:
     QString cleanSnapshot_;
     std::function<void()> listFill_;
     bool listFilled_ = true;
+    struct EscapeStop {
+        QPointer<QObject> owner;
+        std::function<bool()> stop;
+    };
+    std::vector<EscapeStop> escapeStops_;
+    bool stopWorkByEscape();
 };
 
 // News that one screen has for others without knowing them: a record was

@@ -8,12 +8,14 @@
 #include "widgets/search_box.h"
 #include "widgets/report_sheet.h"
 #include "reports/statement_rows.h"
+#include "widgets/sliced_fill.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -76,7 +78,7 @@ frmrptTelSalStatementfrm::frmrptTelSalStatementfrm()
     setUpSheet();
     // Once a statement is shown, it follows the search as it is typed.
     refillAsTyped(TxSearch, [this] {
-        if (statementShown())
+        if (statementShown() || statementLoading())
             showStatement();
     });
 }
@@ -98,54 +100,80 @@ void frmrptTelSalStatementfrm::fill()
     // same number and employee, the one in use gives the account.
     sql += QStringLiteral(" order by emp_code_char,emp_code,trans_tel_no,trans_sub_code,tel_status,trans_id");
 
-    Recordset rs = db().query(sql, params);
-    const int telNo = rs.column(QStringLiteral("trans_tel_no")), name = rs.column(QStringLiteral("emp_name")),
-              codeChar = rs.column(QStringLiteral("emp_code_char")), code = rs.column(QStringLiteral("emp_code")),
-              account = rs.column(QStringLiteral("tel_ac_code")), bill = rs.column(QStringLiteral("trans_bill_amt")),
-              cug = rs.column(QStringLiteral("trans_cug")), cut = rs.column(QStringLiteral("trans_deduct_amt")),
-              dept = rs.column(QStringLiteral("dept_name")), company = rs.column(QStringLiteral("emp_comp_code")),
-              unit = rs.column(QStringLiteral("emp_unit_code")), employee = rs.column(QStringLiteral("trans_sub_code")),
-              lineId = rs.column(QStringLiteral("trans_id"));
-    // One row per number and employee: a salary cut is the employee's own, so
-    // a number passed on to somebody else in the month keeps a row for each.
-    struct Details {
-        QString telNo, name, empCode, account, dept, company, unit;
-    };
-    std::vector<Details> details;
-    // In cents: the sums add what is stored, and a share is never a binary remainder.
-    SummedRows rows;
-    for (; !rs.eof(); rs.next()) {
-        const QString key = statementNumberKey(rs.text(telNo)) + QLatin1Char('\n') + rs.text(employee).trimmed();
-        const SummedRows::Added added = rows.add(key, rs.text(lineId), cellCents(rs.text(bill)),
-                                                 cellCents(rs.text(cug)), cellCents(rs.text(cut)));
-        if (added.isNew)
-            details.push_back({rs.text(telNo), rs.text(name), rs.text(codeChar) + rs.text(code), rs.text(account),
-                               rs.text(dept), rs.text(company), rs.text(unit)});
+    // The lines come in slices while the screen takes keys; each goes into
+    // its row at once, and the total is written when the last has come.
+    lines_ = SummedRows();
+    BackgroundQuery::Request request;
+    request.sql = sql;
+    request.params = params;
+    request.columns = {QStringLiteral("trans_tel_no"),  QStringLiteral("emp_name"),      QStringLiteral("emp_code_char"),
+                       QStringLiteral("emp_code"),      QStringLiteral("tel_ac_code"),   QStringLiteral("trans_bill_amt"),
+                       QStringLiteral("trans_cug"),     QStringLiteral("trans_deduct_amt"), QStringLiteral("dept_name"),
+                       QStringLiteral("emp_comp_code"), QStringLiteral("emp_unit_code"), QStringLiteral("trans_sub_code"),
+                       QStringLiteral("trans_id")};
+    loading()->start(std::move(request), {
+        .rows = [this](const RowBlock& lines) { addLines(lines); },
+        .restart = {},
+        .finished =
+            [this] {
+                const SummedRow totals = lines_.total();
+                const int total = addSeparatorAndTotal();
+                FBook->setNumber(total, BillAmtColumn, totals.bill / 100.0);
+                FBook->setNumber(total, AllowanceColumn, totals.cug / 100.0);
+                FBook->setNumber(total, CutSalColumn, totals.cut / 100.0);
+                FBook->setNumber(total, CompPayColumn, totals.companyPay / 100.0);
+                statementComplete();
+            },
+        // No half statement stays to be printed or exported.
+        .failed = [this](const DbError&) { setUpSheet(); },
+        .stopped = [this] { setUpSheet(); },
+    });
+}
+
+void frmrptTelSalStatementfrm::writeAmounts(int index)
+{
+    const SummedRow& amounts = lines_.rows()[static_cast<size_t>(index)];
+    const int row = kHeadingRow + 1 + index;
+    FBook->setNumber(row, BillAmtColumn, amounts.bill / 100.0);
+    FBook->setNumber(row, AllowanceColumn, amounts.cug / 100.0);
+    FBook->setNumber(row, CutSalColumn, amounts.cut / 100.0);
+    FBook->setNumber(row, CompPayColumn, amounts.companyPay / 100.0);
+}
+
+void frmrptTelSalStatementfrm::addLines(const RowBlock& lines)
+{
+    enum Field { TelNo, Name, CodeChar, Code, Account, Bill, Cug, Cut, Dept, Company, Unit, Employee, LineId };
+    const SheetFill filling(*FBook);
+    // A row's sums are written once for the lines of this block that went into it.
+    std::vector<int> touched;
+    int lastTouched = -1;
+    for (int r = 0; r < lines.rows(); ++r) {
+        // One row per number and employee: a salary cut is the employee's own,
+        // so a number passed on to somebody else in the month keeps a row for each.
+        const QString key = statementNumberKey(lines.at(r, TelNo)) + QLatin1Char('\n') + lines.at(r, Employee).trimmed();
+        // In cents: the sums add what is stored, and a share is never a binary remainder.
+        const SummedRows::Added added = lines_.add(key, lines.at(r, LineId), cellCents(lines.at(r, Bill)),
+                                                   cellCents(lines.at(r, Cug)), cellCents(lines.at(r, Cut)));
+        if (added.isNew) {
+            lastRow = kHeadingRow + 1 + added.row;
+            FBook->setText(lastRow, SlNoColumn, QString::number(added.row + 1));
+            FBook->setText(lastRow, PhoneColumn, lines.at(r, TelNo));
+            FBook->setText(lastRow, NameColumn, lines.at(r, Name));
+            FBook->setText(lastRow, EmpCodeColumn, lines.at(r, CodeChar) + lines.at(r, Code));
+            FBook->setText(lastRow, AccountColumn, lines.at(r, Account));
+            FBook->setText(lastRow, DepartmentColumn, lines.at(r, Dept));
+            FBook->setText(lastRow, CompanyColumn, lines.at(r, Company));
+            FBook->setText(lastRow, MarkerColumn, QStringLiteral("n"));
+            FBook->setText(lastRow, UnitColumn, lines.at(r, Unit));
+            styleDataRow(lastRow);
+        }
+        if (added.row != lastTouched) {
+            touched.push_back(added.row);
+            lastTouched = added.row;
+        }
     }
-    int serial = 1;
-    for (size_t i = 0; i < details.size(); ++i) {
-        const Details& d = details[i];
-        const SummedRow& amounts = rows.rows()[i];
-        ++lastRow;
-        FBook->setText(lastRow, SlNoColumn, QString::number(serial++));
-        FBook->setText(lastRow, PhoneColumn, d.telNo);
-        FBook->setText(lastRow, NameColumn, d.name);
-        FBook->setText(lastRow, EmpCodeColumn, d.empCode);
-        FBook->setText(lastRow, AccountColumn, d.account);
-        FBook->setNumber(lastRow, BillAmtColumn, amounts.bill / 100.0);
-        FBook->setNumber(lastRow, AllowanceColumn, amounts.cug / 100.0);
-        FBook->setNumber(lastRow, CutSalColumn, amounts.cut / 100.0);
-        FBook->setNumber(lastRow, CompPayColumn, amounts.companyPay / 100.0);
-        FBook->setText(lastRow, DepartmentColumn, d.dept);
-        FBook->setText(lastRow, CompanyColumn, d.company);
-        FBook->setText(lastRow, MarkerColumn, QStringLiteral("n"));
-        FBook->setText(lastRow, UnitColumn, d.unit);
-        styleDataRow(lastRow);
-    }
-    const SummedRow totals = rows.total();
-    const int total = addSeparatorAndTotal();
-    FBook->setNumber(total, BillAmtColumn, totals.bill / 100.0);
-    FBook->setNumber(total, AllowanceColumn, totals.cug / 100.0);
-    FBook->setNumber(total, CutSalColumn, totals.cut / 100.0);
-    FBook->setNumber(total, CompPayColumn, totals.companyPay / 100.0);
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    for (const int row : touched)
+        writeAmounts(row);
 }

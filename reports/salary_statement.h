@@ -3,6 +3,9 @@
 // type, each number billed in the month with its employee, bill amount,
 // allowance, the part cut from the salary and the company's share.
 #include "reports/statement_screen.h"
+#include "reports/statement_rows.h"
+
+struct RowBlock;
 
 class frmrptTelSalStatementfrm : public StatementScreen {
     Q_OBJECT
@@ -22,4 +25,10 @@ public:
 
 protected:
     void fill() override;
+
+private:
+    void addLines(const RowBlock& lines);
+    void writeAmounts(int index);
+
+    SummedRows lines_;  // the rows' sums as the lines arrive
 };

@@ -10,6 +10,7 @@
 #include "widgets/report_sheet.h"
 #include "widgets/sheet_export.h"
 #include "widgets/sheet_styles.h"
+#include "widgets/sliced_fill.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -54,6 +55,7 @@ StatementScreen::StatementScreen(const QString& title, const QString& what, cons
     TxServiceTypeName->setReadOnly(true);
     FBook = new ReportSheet(this);
     FBook->setObjectName(QStringLiteral("FBook"));
+    loading_ = new SlicedFill(FBook, QStringLiteral("the statement"));
     CmShow = makeButton(this, "CmShow", QStringLiteral("Show - F5"));
     CmPrint = makeButton(this, "CmPrint", QStringLiteral("Print- F6"));
     CmExport = makeButton(this, "CmExport", QStringLiteral("Export- F11"));
@@ -120,6 +122,8 @@ void StatementScreen::writeTitle()
 
 void StatementScreen::setUpSheet()
 {
+    // A statement still loading is given up: the sheet is another's now.
+    loading_->cancel();
     const auto& s = session();
     const int columns = static_cast<int>(columns_.size());
     FBook->beginFill();
@@ -160,14 +164,22 @@ void StatementScreen::showStatement()
         lastRow = kHeadingRow;
         writeTitle();
         fill();
-        shown_ = true;
     } catch (...) {
         // No half statement stays to be printed or exported.
         setUpSheet();
         throw;
     }
+    if (!loading_->running())
+        statementComplete();
+}
+
+void StatementScreen::statementComplete()
+{
+    shown_ = true;
     scrollToEnd();
 }
+
+bool StatementScreen::statementLoading() const { return loading_->running(); }
 
 void StatementScreen::styleDataRow(int row)
 {
@@ -210,6 +222,9 @@ int StatementScreen::year() const { return DtFrom->date().year(); }
 
 void StatementScreen::printStatement()
 {
+    // Never half a statement.
+    if (loading_->running() && loading_->refusesOutput())
+        return;
     // The print starts at the first row below the headings.
     lastRow = kHeadingRow + 1;
     ::printStatement(*FBook, print_);
@@ -217,6 +232,8 @@ void StatementScreen::printStatement()
 
 void StatementScreen::exportStatement()
 {
+    if (loading_->running() && loading_->refusesOutput())
+        return;
     exportSheetGuarded(*FBook, lastRow > kHeadingRow, workbookExport(QString(what_).remove(QLatin1Char(' '))), defaultFileName());
 }
 

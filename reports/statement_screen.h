@@ -15,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class ReportSheet;
 class Recordset;
+class SlicedFill;
 
 struct StatementColumn {
     const char* heading;
@@ -46,8 +47,11 @@ public:
     int lastRow = kHeadingRow;
 
     void showStatement();
-    // A statement is on the sheet (Show ran with its choices made).
+    // A statement is on the sheet (Show ran with its choices made, and its
+    // rows have all arrived).
     bool statementShown() const { return shown_; }
+    // The statement's rows are still arriving (a long month).
+    bool statementLoading() const;
     void printStatement();
     void exportStatement();
     // The file name the save dialog proposes: title, unit and the month
@@ -67,8 +71,13 @@ protected:
     QGridLayout* head() const { return head_; }
     int markerColumn() const { return markerColumn_; }
 
-    // The statement's rows from row 5 on, ending with its separator and total rows.
+    // The statement's rows from row 5 on, ending with its separator and total
+    // rows. A fill that reads its rows through loading() calls
+    // statementComplete() once its total is written; the others are complete
+    // when fill() returns.
     virtual void fill() = 0;
+    SlicedFill* loading() const { return loading_; }
+    void statementComplete();
     // One data row's style, and the total row's.
     void styleDataRow(int row);
     void styleTotalRow(int row);
@@ -88,5 +97,6 @@ private:
     int markerColumn_;
     const PrintLayout& print_;
     QGridLayout* head_;
+    SlicedFill* loading_;
     bool shown_ = false;
 };

@@ -13,6 +13,7 @@
 #include "widgets/report_sheet.h"
 #include "widgets/sheet_styles.h"
 #include "widgets/sheet_export.h"
+#include "widgets/sliced_fill.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -24,6 +25,10 @@
 
 namespace {
 constexpr int kLastColumn = frmTelephoneNumbersList::LastColumn;
+// The first look of a fill: more rows than the sheet shows at once.
+constexpr int kFirstLookRows = 60;
+// The columns the list shows, in the order of the rows handed over.
+enum Field { TelNo, EmpName, DesigName, DeptName, UnitName, TelSlno, Issued, Cancelled };
 }  // namespace
 
 namespace {
@@ -107,6 +112,7 @@ frmTelephoneNumbersList::frmTelephoneNumbersList()
     ProviderField = new CodeField(TxProviderCode, TxProviderName, CodeList::Provider, false);
     ServiceTypeField = new CodeField(TxServiceTypeCode, TxServiceTypeName, CodeList::ServiceType, false);
 
+    loading_ = new SlicedFill(FbEvent);
     refill_ = refillAsTyped(TxSearch, [this] { Fill(); });
     for (QCheckBox* c : {ChPrivate, ChPublic, ChDis, CbDeduct})
         connect(c, &QCheckBox::clicked, this, guardedSlot([this] { Fill(); }));
@@ -142,17 +148,25 @@ frmTelephoneNumbersList::frmTelephoneNumbersList()
     Fill();
 }
 
+void frmTelephoneNumbersList::clearList()
+{
+    FbEvent->dropRowsFrom(2);
+    lastRow = 1;
+}
+
 void frmTelephoneNumbersList::Fill()
 {
     refill_->stop();  // this fill shows the latest text already
-    const SheetFill filling(*FbEvent);
-    FbEvent->clearRows(2, std::max(2, FbEvent->usedRows()));
-    lastRow = 1;
+    loading_->cancel();
 
+    // Only the columns the list shows: a long list's time goes into carrying
+    // and converting every value of every row.
     const auto& s = session();
     const QString year = checkedName(s.finYearDbName);
     QString sql = QStringLiteral(
-                      "Select acc_telnomaster.*,emp_name,desig_name,dept_name,unit_name from corvina.acc_telnomaster Left "
+                      "Select tel_no,tel_slno,tel_issue_date,tel_cancel_date,emp_name,desig_name,dept_name,unit_name,"
+                      "acc_telnomaster.unit_code as key_unit,acc_telnomaster.comp_code as key_company from "
+                      "corvina.acc_telnomaster Left "
                       "Outer Join za0910.hr_employee on za0910.hr_employee.emp_slno=acc_telnomaster.tel_sub_code")
                       + kEmployeeDeptJoin + QStringLiteral("Left "
                       "Outer Join %1.acc_companymaster on %1.acc_companymaster.comp_code=za0910.hr_employee.comp_code Left "
@@ -185,30 +199,65 @@ void frmTelephoneNumbersList::Fill()
     if (CbDeduct->isChecked())
         sql += QStringLiteral(" and tel_deduct_sal=0 ");
 
-    Recordset rs = db().query(sql, params);
-    const int telNo = rs.column(QStringLiteral("tel_no")), empName = rs.column(QStringLiteral("emp_name")),
-              desigName = rs.column(QStringLiteral("desig_name")), deptName = rs.column(QStringLiteral("dept_name")),
-              unitName = rs.column(QStringLiteral("unit_name")), telSlno = rs.column(QStringLiteral("tel_slno")),
-              issued = rs.column(QStringLiteral("tel_issue_date")), cancelled = rs.column(QStringLiteral("tel_cancel_date"));
-    const SheetStyle left = sheetstyles::body(8, true);
-    const SheetStyle plain = sheetstyles::body(8, false);
-    SheetStyle date = plain;
-    date.numberFormat = QStringLiteral("dd-mmm-yyyy");
-    for (; !rs.eof(); rs.next()) {
+    BackgroundQuery::Request request;
+    request.sql = sql;
+    request.params = params;
+    request.columns = {QStringLiteral("tel_no"),         QStringLiteral("emp_name"),        QStringLiteral("desig_name"),
+                       QStringLiteral("dept_name"),      QStringLiteral("unit_name"),       QStringLiteral("tel_slno"),
+                       QStringLiteral("tel_issue_date"), QStringLiteral("tel_cancel_date"), QStringLiteral("key_unit"),
+                       QStringLiteral("key_company")};
+    // In pieces in the order of the numbers' key (the order the table keeps
+    // them in): the first piece is a screenful.
+    request.keyExpressions = {QStringLiteral("acc_telnomaster.unit_code"), QStringLiteral("acc_telnomaster.comp_code"),
+                              QStringLiteral("acc_telnomaster.tel_slno")};
+    request.keyColumns = {QStringLiteral("key_unit"), QStringLiteral("key_company"), QStringLiteral("tel_slno")};
+    request.firstLook = kFirstLookRows;
+    loading_->start(std::move(request), {
+        .rows = [this](const RowBlock& rows) { addRows(rows); },
+        .restart = [this] { clearList(); },
+        .finished = {},
+        // No half list stays after a fault.
+        .failed = [this](const DbError&) { clearList(); },
+        .stopped = {},
+    });
+    // While the server starts on the new list, the old one goes.
+    clearList();
+}
+
+void frmTelephoneNumbersList::addRows(const RowBlock& rows)
+{
+    // Many numbers share a date: each is read once.
+    auto dateOf = [this](QByteArrayView stored) {
+        if (stored.isEmpty())
+            return QDate();
+        const QByteArray key = QByteArray::fromRawData(stored.data(), stored.size());
+        auto it = shownDates_.constFind(key);
+        if (it == shownDates_.constEnd())
+            it = shownDates_.insert(QByteArray(stored.data(), stored.size()),
+                                    QDate::fromString(QString::fromLatin1(key), QStringLiteral("yyyy-MM-dd")));
+        return it.value();
+    };
+    const int left = FbEvent->styleIndex(sheetstyles::body(8, true));
+    const int plain = FbEvent->styleIndex(sheetstyles::body(8, false));
+    SheetStyle dateStyle = sheetstyles::body(8, false);
+    dateStyle.numberFormat = QStringLiteral("dd-mmm-yyyy");
+    const int date = FbEvent->styleIndex(dateStyle);
+    const SheetFill filling(*FbEvent);
+    for (int r = 0; r < rows.rows(); ++r) {
         ++lastRow;
         // The last column first: the row gets its full width at once.
-        FbEvent->setDate(lastRow, ReturnDateColumn, rs.date(cancelled));
+        FbEvent->setDate(lastRow, ReturnDateColumn, dateOf(rows.utf8(r, Cancelled)));
         FbEvent->setText(lastRow, SerialColumn, QString::number(lastRow - 1));
-        FbEvent->setText(lastRow, PhoneColumn, rs.text(telNo));
-        FbEvent->setText(lastRow, SubscriberColumn, rs.text(empName));
-        FbEvent->setText(lastRow, DesignationColumn, rs.text(desigName));
-        FbEvent->setText(lastRow, DepartmentColumn, rs.text(deptName));
-        FbEvent->setText(lastRow, UnitColumn, rs.text(unitName));
-        FbEvent->setText(lastRow, KeyColumn, rs.text(telSlno));
-        FbEvent->setDate(lastRow, IssueDateColumn, rs.date(issued));
-        FbEvent->setRowStyle(lastRow, SerialColumn, UnitColumn, left);
-        FbEvent->setStyle(lastRow, KeyColumn, plain);
-        FbEvent->setRowStyle(lastRow, IssueDateColumn, ReturnDateColumn, date);
+        FbEvent->setText(lastRow, PhoneColumn, rows.at(r, TelNo));
+        FbEvent->setText(lastRow, SubscriberColumn, rows.at(r, EmpName));
+        FbEvent->setText(lastRow, DesignationColumn, rows.at(r, DesigName));
+        FbEvent->setText(lastRow, DepartmentColumn, rows.at(r, DeptName));
+        FbEvent->setText(lastRow, UnitColumn, rows.at(r, UnitName));
+        FbEvent->setText(lastRow, KeyColumn, rows.at(r, TelSlno));
+        FbEvent->setDate(lastRow, IssueDateColumn, dateOf(rows.utf8(r, Issued)));
+        FbEvent->setRowStyleIndex(lastRow, SerialColumn, UnitColumn, left);
+        FbEvent->setRowStyleIndex(lastRow, KeyColumn, KeyColumn, plain);
+        FbEvent->setRowStyleIndex(lastRow, IssueDateColumn, ReturnDateColumn, date);
     }
 }
 
@@ -275,6 +324,9 @@ void frmTelephoneNumbersList::disableCurrent()
 
 void frmTelephoneNumbersList::exportList()
 {
+    // Never half a list: not while it loads, nor one whose loading was stopped.
+    if (loading_->refusesOutput())
+        return;
     exportSheetGuarded(*FbEvent, lastRow > 1, workbookExport(QStringLiteral("TelephoneNumbers")), windowTitle());
 }
 

@@ -4,12 +4,17 @@
 // workbook; opens the number master for a new or a chosen number.
 #include "core/screens.h"
 
+#include <QDate>
+#include <QHash>
+
 class CodeField;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QTimer;
 class ReportSheet;
+struct RowBlock;
+class SlicedFill;
 
 class frmTelephoneNumbersList : public Screen {
     Q_OBJECT
@@ -51,9 +56,13 @@ public:
 
     int lastRow = 1;
 
-    // Fills the list now. A search keystroke asks for a refill instead: the
-    // keys typed meanwhile are taken together, and the list shows the last text.
+    // Fills the list: the first screenful at once, the rest in slices while
+    // the screen takes keys (a fill still running gives way to this one). A
+    // search keystroke asks for a refill instead: the keys typed meanwhile are
+    // taken together, and the list shows the last text.
     void Fill();
+    // The list's fill, running or done.
+    SlicedFill* loading() const { return loading_; }
     void newNumber();
     void openRow(int row);
     // View (F3): the current row's number in the number master.
@@ -64,5 +73,10 @@ public:
     void exportList();
 
 private:
+    void addRows(const RowBlock& rows);
+    void clearList();
+
     QTimer* refill_;
+    SlicedFill* loading_;
+    QHash<QByteArray, QDate> shownDates_;  // "yyyy-MM-dd" read once
 };

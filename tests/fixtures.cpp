@@ -1,5 +1,7 @@
 #include "fixtures.h"
 
+#include "core/background_query.h"
+
 #include <QTcpServer>
 
 #include "core/dates.h"
@@ -8,10 +10,12 @@
 #include "core/session_context.h"
 #include "core/settings.h"
 #include "widgets/pick_list.h"
+#include "widgets/sliced_fill.h"
 #include "test_server.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSettings>
 #include <QPointer>
@@ -299,13 +303,14 @@ void addBillLine(const QString& billNo, const QString& telNo, double amount, con
 
 void onPickList(std::function<void(frmListView*)> action)
 {
-    // The list processes events while it loads, so the action waits until it
-    // is shown; when no list opens, the action lapses at the next test.
+    // The list opens with its first rows and loads the rest while it is
+    // shown, so the action waits until it is shown with all its rows; when no
+    // list opens, the action lapses at the next test.
     auto* waiter = new QTimer;
     waiter->setInterval(0);
     QObject::connect(waiter, &QTimer::timeout, [waiter, action = std::move(action)] {
         frmListView* popup = frmListView::current();
-        if (!popup || !popup->isVisible())
+        if (!popup || !popup->isVisible() || popup->isLoading())
             return;
         waiter->stop();
         waiter->deleteLater();
@@ -334,6 +339,23 @@ Announcements::Announcements()
 
 Announcements::~Announcements() { QObject::disconnect(connection_); }
 
+bool waitForFill(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    // A refill that a keystroke asked for starts at a later turn of the
+    // events: the list counts as loaded once a few turns went by without one.
+    int quietTurns = 0;
+    while (clock.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (SlicedFill::fillsRunning() > 0)
+            quietTurns = 0;
+        else if (++quietTurns >= 3)
+            return true;
+    }
+    return false;
+}
+
 bool activate(QWidget* widget)
 {
     QWidget* window = widget->window();
@@ -348,6 +370,7 @@ bool activate(QWidget* widget)
 void ProgramTest::SetUp()
 {
     screens::destroyAll();
+    BackgroundQuery::finishAll();
     resetSession();
     scripted().reset();
     fx::resetSettings();
@@ -358,6 +381,8 @@ void ProgramTest::TearDown()
 {
     fx::dropPickListActions();
     screens::destroyAll();
+    // Nothing of this test reads on: its lists' threads have ended.
+    BackgroundQuery::finishAll();
     resetSession();
     EXPECT_TRUE(scripted().answers.empty()) << "answers left unused: " << scripted().answers.size();
     EXPECT_TRUE(scripted().saveFileNames.empty()) << "file names left unused";

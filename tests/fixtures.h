@@ -126,6 +126,11 @@ void asOtherWorkstation(const std::function<void()>& action, int userId = 7,
 void onPickList(std::function<void(frmListView*)> action);
 void dropPickListActions();
 
+// Lets the lists that are loading (the numbers list, a statement) take all
+// their rows, as a clerk who waits sees them; false when one still loads
+// after timeoutMs.
+bool waitForFill(int timeoutMs = 30000);
+
 // Makes the window of a widget the active one, so that focus moves as for a person.
 bool activate(QWidget* widget);
 

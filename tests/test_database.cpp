@@ -424,3 +424,34 @@ TEST_F(DatabaseTest, ALockWaitTimeOutRunsTheTransactionAgain)
     EXPECT_GE(attempts, 2);
     EXPECT_EQ(fx::scalar(QStringLiteral("SELECT v FROM %1.t_held").arg(fx::kYearDb)), QString::number(attempts));
 }
+
+// A long list's reader: only the columns asked for are read, each field's
+// UTF-8 as text() gives it, and the last row's key is read ahead without
+// losing the place in the rows.
+TEST_F(DatabaseTest, AReaderTakesOnlyItsColumnsAsBytesAndTheLastKeyAhead)
+{
+    // 700 rows: more than a block of the fetch, so the last row is in another block.
+    Recordset rs = db().query(
+        QStringLiteral("Select seq, concat('Ünï ', seq) as name, cast('2026-04-01' + interval seq day as date) as day, "
+                       "NULL as nothing, 'unread' as other from corvina.seq_1_to_700 order by seq"),
+        {}, {QStringLiteral("SEQ"), QStringLiteral("name"), QStringLiteral("day"), QStringLiteral("nothing")});
+    EXPECT_EQ(rs.rowCount(), 700);
+    EXPECT_THROW(rs.text(QStringLiteral("other")), DbError);
+    const std::vector<int> key{rs.column(QStringLiteral("name")), rs.column(QStringLiteral("seq"))};
+    EXPECT_EQ(rs.lastRowTexts(key), (QStringList{QStringLiteral("Ünï 700"), QStringLiteral("700")}));
+    for (int n = 1; n <= 700; ++n) {
+        ASSERT_FALSE(rs.eof()) << n;
+        QByteArray bytes;
+        for (const char* field : {"seq", "name", "day", "nothing"}) {
+            rs.appendUtf8(rs.column(QString::fromLatin1(field)), bytes);
+            bytes += '|';
+        }
+        ASSERT_EQ(QString::fromUtf8(bytes), QStringLiteral("%1|Ünï %1|%2||").arg(n).arg(
+                                                 QDate(2026, 4, 1).addDays(n).toString(QStringLiteral("yyyy-MM-dd"))));
+        if (n == 300)  // read ahead again in the middle: the place is kept
+            EXPECT_EQ(rs.lastRowTexts(key).value(1), QStringLiteral("700"));
+        rs.next();
+    }
+    EXPECT_TRUE(rs.eof());
+    EXPECT_TRUE(rs.lastRowTexts(key).isEmpty());
+}

@@ -83,6 +83,7 @@ S* statementShown()
         return screen;
     screen = chosen<S>(QDate(2026, 5, 1));
     QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    EXPECT_TRUE(fx::waitForFill());
     return screen;
 }
 
@@ -101,7 +102,12 @@ const QString kWorkbook = QStringLiteral("Excel Workbook (*.xlsx) | *.xlsx");
 std::vector<ExportCase> everyExport()
 {
     return {
-        {"numbers list", [] { QTest::keyClick(screens::show<frmTelephoneNumbersList>(), Qt::Key_F11); },
+        {"numbers list",
+         [] {
+             auto* list = screens::show<frmTelephoneNumbersList>();
+             EXPECT_TRUE(fx::waitForFill());
+             QTest::keyClick(list, Qt::Key_F11);
+         },
          QStringLiteral("Telephone Numbers.xlsx"), kWorkbook, QStringLiteral("xlsx")},
         {"bill list", [] { QTest::keyClick(screens::show<frmTelephoneExpenseList>(), Qt::Key_F11); },
          QStringLiteral("Telephone Expense List.xlsx"), kWorkbook, QStringLiteral("xlsx")},
@@ -212,6 +218,7 @@ TEST_F(ExportsTest, ARememberedFolderThatIsGoneGivesTheDocumentsFolderAgain)
     const QString folder = dir.filePath(QStringLiteral("later removed"));
     ASSERT_TRUE(QDir().mkpath(folder));
     auto* screen = screens::show<frmTelephoneNumbersList>();
+    ASSERT_TRUE(fx::waitForFill());
     ui().saveFileNames = {QDir(folder).filePath(QStringLiteral("numbers.xlsx"))};
     QTest::keyClick(screen, Qt::Key_F11);
     ASSERT_TRUE(ui().messages.empty());

@@ -204,6 +204,28 @@ protected:
     static void killProgramConnection()
     {
         fx::exec(QStringLiteral("KILL CONNECTION ?"), {db().query(QStringLiteral("Select connection_id()")).integer(0)});
+        // A restart drops the connections that long lists read on as well.
+        Recordset others = fx::admin().query(
+            QStringLiteral("SELECT id FROM information_schema.processlist WHERE user='root' AND id<>connection_id()"));
+        QList<long long> ids;
+        for (; !others.eof(); others.next())
+            ids << others.integer(0);
+        for (const long long id : ids) {
+            try {
+                fx::exec(QStringLiteral("KILL CONNECTION ?"), {id});
+            } catch (const DbError&) {
+                // it ended meanwhile
+            }
+        }
+    }
+
+    // Connections the server was asked for since it started.
+    static long long serverConnections()
+    {
+        return fx::admin()
+            .query(QStringLiteral("SELECT variable_value FROM information_schema.global_status WHERE "
+                                  "variable_name='Connections'"))
+            .integer(0);
     }
 
     template <class S>
@@ -220,6 +242,7 @@ protected:
 struct FirstAction {
     const char* screen;
     std::function<bool()> act;  // true when the screen shows what it should
+    bool readsOnItsOwn = false;  // a long list: it reads on a connection of its own
 };
 
 TEST_F(AfterRestartTest, EveryScreensFirstActionWorksWithoutAWord)
@@ -253,8 +276,9 @@ TEST_F(AfterRestartTest, EveryScreensFirstActionWorksWithoutAWord)
          [] {
              auto* list = screens::show<frmTelephoneNumbersList>();
              QTest::keyClick(list, Qt::Key_F5);
-             return list->lastRow == 3;
-         }},
+             return fx::waitForFill() && list->lastRow == 3;
+         },
+         true},
         {"provider master",
          [] {
              auto* master = screens::show<frmPhoneServiceProvider>();
@@ -279,8 +303,9 @@ TEST_F(AfterRestartTest, EveryScreensFirstActionWorksWithoutAWord)
              auto* report = screens::show<frmrptTelSalStatementfrm>();
              choose(report, QDate(2026, 5, 1));
              QTest::mouseClick(report->CmShow, Qt::LeftButton);
-             return report->lastRow > report->kHeadingRow;
-         }},
+             return fx::waitForFill() && report->lastRow > report->kHeadingRow;
+         },
+         true},
         {"bank summary",
          [] {
              auto* report = screens::show<frmrptTelBankSummary>();
@@ -304,9 +329,13 @@ TEST_F(AfterRestartTest, EveryScreensFirstActionWorksWithoutAWord)
             killProgramConnection();
         ui().reset();
         const int reopened = db().reopenCount();
+        const long long connections = serverConnections();
         EXPECT_TRUE(a.act());
         EXPECT_TRUE(ui().messages.empty()) << ui().messages.front().text.toStdString();
-        EXPECT_GT(db().reopenCount(), reopened);
+        if (a.readsOnItsOwn)
+            EXPECT_GT(serverConnections(), connections);
+        else
+            EXPECT_GT(db().reopenCount(), reopened);
     }
 }
 

@@ -24,9 +24,10 @@
 #include <QTest>
 
 namespace {
-// The phone numbers listed, in the order shown.
+// The phone numbers listed, in the order shown, once the list has loaded.
 QStringList listed(const frmTelephoneNumbersList* screen)
 {
+    EXPECT_TRUE(fx::waitForFill());
     QStringList phones;
     for (int row = 2; row <= screen->lastRow; ++row)
         phones << screen->FbEvent->text(row, 2);
@@ -50,8 +51,8 @@ QString workbookStrings(const QString& file)
         + workbookPart(file, QStringLiteral("xl/worksheets/sheet1.xml"));
 }
 
-// Lets the refills that keystrokes asked for run.
-void settle() { QCoreApplication::processEvents(); }
+// Lets the refills that keystrokes asked for run, to their end.
+void settle() { EXPECT_TRUE(fx::waitForFill()); }
 }  // namespace
 
 class NumbersListTest : public ProgramTest {
@@ -80,7 +81,12 @@ protected:
         fx::enterSession(1, QStringLiteral("admin"));
     }
 
-    frmTelephoneNumbersList* open() { return screens::show<frmTelephoneNumbersList>(); }
+    frmTelephoneNumbersList* open()
+    {
+        frmTelephoneNumbersList* screen = screens::show<frmTelephoneNumbersList>();
+        EXPECT_TRUE(fx::waitForFill());
+        return screen;
+    }
 };
 
 TEST_F(NumbersListTest, ShowsThePublicNumbersInUseWithTheirPeople)
@@ -181,9 +187,11 @@ TEST_F(NumbersListTest, EveryKeystrokeSearchesAgain)
 TEST_F(NumbersListTest, KeysTypedFasterThanAFillAreTakenTogether)
 {
     frmTelephoneNumbersList* screen = open();
+    // The list reads on a connection of its own: the server's count over all
+    // connections (nothing else reads meanwhile).
     auto selects = [] {
-        return db()
-            .query(QStringLiteral("Select variable_value from information_schema.session_status "
+        return fx::admin()
+            .query(QStringLiteral("Select variable_value from information_schema.global_status "
                                   "where variable_name='Com_select'"))
             .integer(0);
     };

@@ -1,3 +1,4 @@
+#include "core/background_query.h"
 #include "core/screens.h"
 #include "core/session_context.h"
 #include "fixtures.h"
@@ -129,6 +130,7 @@ TEST_F(StatementsTest, TheSalaryStatementShowsEachNumberWithTheCompanysShare)
 {
     auto* screen = choose<frmrptTelSalStatementfrm>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 20));
     QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    EXPECT_TRUE(fx::waitForFill());
     EXPECT_EQ(ui().onlyMessage(), QString());
     // Worked by hand: 1250.40 - 199 - 551.40 = 500; Anil's 300 - 199 - 150 is
     // below nothing, so 0. 1003 left out (listed for another employee now),
@@ -177,16 +179,17 @@ TEST_P(SalaryStatementFilters, CompanyAndSearchNarrowTheStatement)
     };
     screen->TxSearch->setText(QString::fromLatin1(c.search));
     QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    EXPECT_TRUE(fx::waitForFill());
     QCoreApplication::processEvents();
     const QStringList numbers = shownNumbers();
     EXPECT_EQ(numbers.join(QLatin1Char(',')), QString::fromLatin1(c.numbers));
     // Once shown, the statement follows the search as it is typed, as the other lists do.
     if (*c.search) {
         screen->TxSearch->clear();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(fx::waitForFill());
         EXPECT_GE(shownNumbers().size(), numbers.size());
         QTest::keyClicks(screen->TxSearch, QString::fromLatin1(c.search));
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(fx::waitForFill());
         EXPECT_EQ(shownNumbers().join(QLatin1Char(',')), QString::fromLatin1(c.numbers));
     }
     // Nothing found still gives the separator and a total row of zeros.
@@ -214,11 +217,13 @@ TEST_F(StatementsTest, ShowChecksTheProviderThenTheServiceType)
 {
     auto* screen = screens::show<frmrptTelSalStatementfrm>();
     QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    EXPECT_TRUE(fx::waitForFill());
     EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Please Select a Service Provider.   "));
     EXPECT_EQ(screen->lastRow, 4);
     ui().reset();
     pick(screen->TxProviderCode, QStringLiteral("AIR"));
     QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    EXPECT_TRUE(fx::waitForFill());
     EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Please Select a Service.   "));
     EXPECT_EQ(ui().messages[0].icon, MessageIcon::Information);
     EXPECT_EQ(screen->lastRow, 4);
@@ -232,6 +237,7 @@ TEST_F(StatementsTest, ShowChecksTheProviderThenTheServiceType)
     EXPECT_EQ(statement->TxProviderName->text(), QString());
     ui().reset();
     QTest::mouseClick(statement->CmShow, Qt::LeftButton);
+    EXPECT_TRUE(fx::waitForFill());
     EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Please Select a Service Provider.   "));
     EXPECT_EQ(statement->lastRow, 4);
 }
@@ -240,6 +246,7 @@ TEST_F(StatementsTest, ANewMonthClearsTheStatementSoExportFindsNothing)
 {
     auto* screen = choose<frmrptTelSalStatementfrm>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
     QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    EXPECT_TRUE(fx::waitForFill());
     ASSERT_EQ(screen->lastRow, 9);
     screen->DtFrom->setDate(QDate(2026, 6, 1));
     EXPECT_EQ(screen->lastRow, 4);
@@ -307,6 +314,7 @@ TEST_F(StatementsTest, TheKeysOfTheSalaryStatement)
     }
     // Enter on the focused Show button shows the statement.
     QTest::keyClick(screen->CmShow, Qt::Key_Return);
+    EXPECT_TRUE(fx::waitForFill());
     EXPECT_EQ(screen->lastRow, 9);
     // A changed company code empties its name.
     pick(screen->TxCompCode, QStringLiteral("Quill"));
@@ -319,6 +327,7 @@ TEST_F(StatementsTest, TheBankSummaryListsOneLinePerNumberInSerialOrder)
 {
     auto* screen = choose<frmrptTelBankSummary>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 31));
     QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    EXPECT_TRUE(fx::waitForFill());
     EXPECT_TRUE(ui().messages.empty());
     // 1003 is in: the number master is joined on the number alone. The bill
     // numbers come back as typed, not "880004.00".
@@ -338,6 +347,7 @@ TEST_F(StatementsTest, TheBankSummaryListsOneLinePerNumberInSerialOrder)
     // A month without bills: separator and a zero total, and Export still writes.
     screen->DtFrom->setDate(QDate(2026, 7, 1));
     QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    EXPECT_TRUE(fx::waitForFill());
     EXPECT_EQ(screen->lastRow, 6);
     EXPECT_EQ(screen->FBook->text(6, 7), QStringLiteral("0.00"));
     QTemporaryDir dir;
@@ -379,6 +389,7 @@ TEST_F(StatementsTest, TheFunctionKeysOnTheButtonsWork)
         ui().appFolder = dir.path();
         const QString name = screen->objectName();
         QTest::keyClick(screen->DtFrom, Qt::Key_F5);
+        EXPECT_TRUE(fx::waitForFill());
         EXPECT_GT(screen->lastRow, StatementScreen::kHeadingRow);
         QTest::keyClick(screen->DtFrom, Qt::Key_F6);
         EXPECT_EQ(ui().started.size(), 1u);
@@ -398,6 +409,7 @@ TEST_F(StatementsTest, PrintWritesThePrintFileOfTheShownStatementAndStartsTheSpo
     ui().appFolder = dir.path();
     auto* screen = choose<frmrptTelBankSummary>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
     QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    EXPECT_TRUE(fx::waitForFill());
     QTest::mouseClick(screen->CmPrint, Qt::LeftButton);
     EXPECT_TRUE(ui().messages.empty());
     EXPECT_EQ(screen->lastRow, 5);
@@ -452,6 +464,7 @@ TEST_F(StatementsTest, TheSalaryStatementWorkbookReadsBackWithItsFiguresAndLook)
         FAIL() << "python3-openpyxl is needed to read the workbook back";
     auto* screen = choose<frmrptTelSalStatementfrm>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
     QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    EXPECT_TRUE(fx::waitForFill());
     QTemporaryDir dir;
     ui().appFolder = dir.path();
     const QString path = dir.filePath(QStringLiteral("salary.xlsx"));
@@ -490,6 +503,7 @@ TEST_F(StatementsTest, ALongStatementShowsItsEnd)
     }
     auto* screen = choose<frmrptTelBankSummary>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
     QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    EXPECT_TRUE(fx::waitForFill());
     ASSERT_EQ(screen->lastRow, 40);
     // The 27th row is the first in sight: the total row and the thirteen above it show.
     ReportSheet* sheet = screen->FBook;
@@ -515,6 +529,7 @@ TEST_F(StatementsTest, TabGoesThroughTheFieldsAndButtonsIntoTheStatement)
     }
     // In the statement the keys move over its cells: Ctrl+End reaches the total row.
     QTest::keyClick(screen->CmShow, Qt::Key_Return);
+    EXPECT_TRUE(fx::waitForFill());
     screen->FBook->setFocus();
     QTest::keyClick(screen->FBook, Qt::Key_End, Qt::ControlModifier);
     EXPECT_GE(screen->FBook->currentIndex().row() + 1, screen->lastRow);
@@ -531,6 +546,7 @@ TEST_F(StatementsTest, AFailedShowLeavesNoHalfStatementAndTheNextShowWorks)
     auto* screen = choose<frmrptTelSalStatementfrm>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
     fx::exec(QStringLiteral("RENAME TABLE corvina.acc_telnomaster TO corvina.acc_telnomaster_away"));
     QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    EXPECT_TRUE(fx::waitForFill());
     fx::exec(QStringLiteral("RENAME TABLE corvina.acc_telnomaster_away TO corvina.acc_telnomaster"));
     ASSERT_EQ(ui().messages.size(), 1u);
     EXPECT_TRUE(ui().messages[0].text.contains(QStringLiteral("acc_telnomaster"))) << ui().messages[0].text.toStdString();
@@ -540,6 +556,7 @@ TEST_F(StatementsTest, AFailedShowLeavesNoHalfStatementAndTheNextShowWorks)
     // The sheet takes in the next statement: 43 lines, the separator and the total.
     ui().reset();
     QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    EXPECT_TRUE(fx::waitForFill());
     EXPECT_TRUE(ui().messages.empty());
     ASSERT_EQ(screen->lastRow, 4 + 43 + 2);
     EXPECT_GE(screen->FBook->model()->rowCount(), screen->lastRow);
@@ -565,10 +582,25 @@ protected:
         fx::addNumber({.slno = QStringLiteral("TL01OLD"), .telNo = QStringLiteral("1001"),
                        .subscriber = QStringLiteral("1"), .status = 1});
         fx::exec(QStringLiteral("UPDATE corvina.acc_telnomaster SET tel_ac_code='AC-OLD' WHERE tel_slno='TL01OLD'"));
-        if (GetParam().fullGroupBy)
+        if (GetParam().fullGroupBy) {
             db().execute(QStringLiteral("SET SESSION sql_mode=CONCAT(@@SESSION.sql_mode, ',ONLY_FULL_GROUP_BY')"));
+            // A long statement reads on a connection of its own: the server is
+            // set up so for every connection opened from now on, and those kept
+            // from before go.
+            serverMode_ = fx::scalar(QStringLiteral("SELECT @@GLOBAL.sql_mode"));
+            fx::exec(QStringLiteral("SET GLOBAL sql_mode=CONCAT(@@GLOBAL.sql_mode, ',ONLY_FULL_GROUP_BY')"));
+            BackgroundQuery::finishAll();
+        }
         ui().appFolder = folder_.path();
     }
+
+    void TearDown() override
+    {
+        if (GetParam().fullGroupBy)
+            fx::exec(QStringLiteral("SET GLOBAL sql_mode=?"), {serverMode_});
+        StatementsTest::TearDown();
+    }
+    QString serverMode_;
 
     // The print file of the shown statement, cut into its lines.
     QStringList printed(StatementScreen* screen)
@@ -586,6 +618,7 @@ TEST_P(StatementsOfANumberBilledTwice, TheSalaryStatementAddsUpEveryLineOfTheNum
 {
     auto* screen = choose<frmrptTelSalStatementfrm>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
     QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    EXPECT_TRUE(fx::waitForFill());
     ASSERT_TRUE(ui().messages.empty()) << ui().messages[0].text.toStdString();
     // 1001: bills 1250.40 + 600 = 1850.40, CUG 199 + 199, cuts 551.40 + 51;
     // the company's shares 1250.40 - 199 - 551.40 = 500 and 600 - 199 - 51 =
@@ -613,6 +646,7 @@ TEST_P(StatementsOfANumberBilledTwice, TheBankSummaryAddsUpEveryLineOfTheNumber)
 {
     auto* screen = choose<frmrptTelBankSummary>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
     QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    EXPECT_TRUE(fx::waitForFill());
     ASSERT_TRUE(ui().messages.empty()) << ui().messages[0].text.toStdString();
     // 1001 where its first line stands, with that line's bill number; 1250.40 + 600.
     EXPECT_EQ(dataRows(screen, 8, 8),

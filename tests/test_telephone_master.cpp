@@ -608,6 +608,7 @@ TEST_F(TelephoneMasterTest, FunctionKeysKeepWorkingAfterOpeningSavingAndCancelli
     main->show();
     ASSERT_TRUE(fx::activate(main));
     auto* list = screens::show<frmTelephoneNumbersList>();
+    ASSERT_TRUE(fx::waitForFill());
     const QRect cell = list->FbEvent->visualRect(list->FbEvent->model()->index(1, 2));
     QTest::mouseClick(list->FbEvent->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(list->FbEvent->viewport(), Qt::LeftButton, {}, cell.center());

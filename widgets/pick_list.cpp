@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/session_context.h"
+#include "widgets/sliced_fill.h"
 
 #include <QAbstractTableModel>
 #include <QCloseEvent>
@@ -12,11 +13,15 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStringDecoder>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int kColumns = 12;
+// The first look of a list: enough rows to show it, and to find a name typed
+// at once near its top.
+constexpr int kFirstLookRows = 100;
 frmListView* openPopup = nullptr;
 }  // namespace
 
@@ -37,8 +42,9 @@ public:
     void setStoredColumns(int count) { stored_ = count; }
     int rows() const { return stored_ > 0 ? static_cast<int>(places_.size() / static_cast<size_t>(stored_)) : 0; }
 
-    // The next cell of the row being loaded: the field's text, or nothing.
-    void append(const Recordset* rs, int field)
+    // The next cell of the row being loaded, from its UTF-8, decoded straight
+    // into place (UTF-16 never takes more units than UTF-8 bytes).
+    void append(QByteArrayView utf8)
     {
         if (blocks_.empty() || blocks_.back().size() >= kBlockCharacters) {
             blocks_.emplace_back();
@@ -46,10 +52,34 @@ public:
         }
         QString& block = blocks_.back();
         const qsizetype start = block.size();
-        if (rs)
-            rs->appendText(field, block);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        block.resize(start + utf8.size());
+        const QChar* end = decoder.appendToBuffer(block.data() + start, utf8);
+        block.resize(end - block.constData());
         places_.push_back({static_cast<quint32>(blocks_.size() - 1), static_cast<quint32>(start),
                            static_cast<quint32>(block.size() - start)});
+    }
+
+    // Every row goes.
+    void clearRows()
+    {
+        blocks_.clear();
+        places_.clear();
+    }
+
+    // The grid took more rows: from grid row `from` (model row from - 1) on.
+    void grew(int before)
+    {
+        if (gridRows <= before)
+            return;
+        beginInsertRows({}, before - 1, gridRows - 2);
+        endInsertRows();
+    }
+
+    void rowsChanged(int first, int last)
+    {
+        if (last >= first)
+            emit dataChanged(index(first, 0), index(last, kColumns - 1));
     }
 
     QStringView view(int row, int column) const
@@ -98,6 +128,7 @@ private:
 
 frmListView::frmListView() : model_(new PickModel)
 {
+    loading_ = new SlicedFill(this);
     setWindowFlags(Qt::Dialog);
     setWindowModality(Qt::ApplicationModal);
     setObjectName(QStringLiteral("frmListView"));
@@ -190,12 +221,10 @@ void frmListView::fitColumns()
 
 void frmListView::scrollToTop(int row) { GrHelp->verticalScrollBar()->setValue(std::max(0, row - 1)); }
 
-bool frmListView::fill(const PickListRequest& request)
-{
-    Recordset rs = db().query(request.query, request.params);
-    if (rs.eof())
-        return false;
+bool frmListView::isLoading() const { return loading_->running(); }
 
+void frmListView::startFill(const PickListRequest& request)
+{
     setWindowTitle(request.caption);
     const int width = twips(request.formWidth);
     resize(width, 16 * 20 + 60);
@@ -218,31 +247,73 @@ bool frmListView::fill(const PickListRequest& request)
     model_->alignment[2] = Qt::AlignLeft;
     model_->alignment[3] = Qt::AlignLeft;
 
-    const int shown = std::clamp(request.displayFields, 1, 11);
-    const int available = std::min(shown, rs.fieldCount());
-    model_->setStoredColumns(shown);
-    int n = 0;
-    for (; !rs.eof(); rs.next()) {
-        ++n;
-        if (n >= model_->gridRows - 1)
+    shownColumns_ = std::clamp(request.displayFields, 1, 11);
+    model_->setStoredColumns(shownColumns_);
+    BackgroundQuery::Request query;
+    query.sql = request.query;
+    query.params = request.params;
+    query.firstLook = kFirstLookRows;
+    loading_->start(std::move(query), {
+        .rows = [this](const RowBlock& rows) { addRows(rows); },
+        .restart = [this] { dropRows(); },
+        .finished = {},
+        .failed = {},
+        .stopped = {},
+    });
+}
+
+void frmListView::addRows(const RowBlock& rows)
+{
+    const int available = std::min(shownColumns_, rows.columns);
+    const int gridBefore = model_->gridRows;
+    const int first = rowsLoaded_;
+    for (int r = 0; r < rows.rows(); ++r) {
+        ++rowsLoaded_;
+        if (rowsLoaded_ >= model_->gridRows - 1)
             model_->gridRows += 10;
-        for (int c = 0; c < shown; ++c)
-            model_->append(c < available ? &rs : nullptr, c);
-        // Long lists (all employees) keep the program responsive while they load.
-        if (n % 500 == 0)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        for (int c = 0; c < shownColumns_; ++c)
+            model_->append(c < available ? rows.utf8(r, c) : QByteArrayView());
     }
+    if (!tracking_)
+        return;  // not shown yet: the view takes the rows when it is
+    model_->grew(gridBefore);
+    model_->rowsChanged(first, rowsLoaded_ - 1);
+    // A name not found among the rows so far may be in these; the grid takes
+    // the new rows in first, so that it can scroll to them.
+    if (searchMissed_ && searchRow_ == first + 1) {
+        GrHelp->doItemsLayout();
+        searchFrom(TxtSearch->text(), first + 1);
+    }
+}
+
+void frmListView::dropRows()
+{
+    model_->clearRows();
+    rowsLoaded_ = 0;
+    model_->gridRows = 100;
     model_->reload();
-    setCurrentRow(1);
-    rowsLoaded_ = n;
-    return true;
+    if (tracking_) {
+        setCurrentRow(1);
+        search(TxtSearch->text());
+    }
 }
 
 void frmListView::ShowForm(const PickListRequest& request)
 {
     frmListView popup;
-    if (!popup.fill(request))
+    popup.startFill(request);
+    // The list opens with its first rows; until then the windows are drawn,
+    // and the keys typed meanwhile wait for the list.
+    if (popup.isLoading() && popup.rowsLoaded_ == 0) {
+        QEventLoop first;
+        connect(popup.loading_, &SlicedFill::firstRows, &first, &QEventLoop::quit);
+        connect(popup.loading_, &SlicedFill::ended, &first, &QEventLoop::quit);
+        first.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (popup.rowsLoaded_ == 0)
         return;
+    popup.model_->reload();
+    popup.setCurrentRow(1);
     openPopup = &popup;
     QEventLoop loop;
     connect(&popup, &frmListView::finished, &loop, &QEventLoop::quit);
@@ -268,8 +339,11 @@ void frmListView::takeRow(int row)
         s.pickValue(c) = cell(row, c);
 }
 
-void frmListView::search(const QString& text)
+void frmListView::search(const QString& text) { searchFrom(text, 1); }
+
+void frmListView::searchFrom(const QString& text, int firstRow)
 {
+    searchMissed_ = false;
     if (text.isEmpty()) {
         searchRow_ = 1;
         scrollToTop(1);
@@ -279,10 +353,12 @@ void frmListView::search(const QString& text)
         return;
     }
     const QString wanted = text.toUpper();
-    for (searchRow_ = 1; searchRow_ <= model_->gridRows - 1; ++searchRow_) {
+    for (searchRow_ = firstRow; searchRow_ <= model_->gridRows - 1; ++searchRow_) {
         if (model_->view(searchRow_ - 1, 1).isEmpty()) {
             // The first empty row ends an unsuccessful search: nothing is
-            // selected, as nothing will be handed back.
+            // selected, as nothing will be handed back. While the list still
+            // loads, the rows that come are searched on from here.
+            searchMissed_ = searchRow_ == rowsLoaded_ + 1;
             const bool tracking = tracking_;
             tracking_ = false;
             GrHelp->clearSelection();

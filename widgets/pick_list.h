@@ -12,6 +12,8 @@
 class QLineEdit;
 class QTableView;
 class PickModel;
+class SlicedFill;
+struct RowBlock;
 
 struct PickListRequest {
     QString query;
@@ -33,7 +35,9 @@ public:
     QLineEdit* TxtSearch;
 
     // Runs the query; without rows it returns at once and changes nothing,
-    // otherwise it shows the list modally and returns when it has closed.
+    // otherwise it shows the list modally as soon as its first rows are there
+    // and returns when it has closed. The rest of a long list (every
+    // employee) loads while the list takes keys; Esc stops the loading.
     static void ShowForm(const PickListRequest& request);
     // The popup while it is open (for tests and for the callers' keys).
     static frmListView* current();
@@ -45,6 +49,9 @@ public:
     int topRow() const;          // the first visible row, from 1
     int searchRow() const { return searchRow_; }
     void setCurrentRow(int row);
+    // Rows are still arriving.
+    bool isLoading() const;
+    int rowsLoaded() const { return rowsLoaded_; }
 
 signals:
     void finished();
@@ -54,16 +61,22 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool fill(const PickListRequest& request);
+    void startFill(const PickListRequest& request);
+    void addRows(const RowBlock& rows);
+    void dropRows();
     void search(const QString& text);
+    void searchFrom(const QString& text, int firstRow);
     void takeRow(int row);       // all eleven pick values from one row
     void closeWithSearchRow();
     void scrollToTop(int row);
     void fitColumns();
 
     PickModel* model_;
+    SlicedFill* loading_;
+    int shownColumns_ = 2;
     int searchRow_ = 1;
     int rowsLoaded_ = 0;
+    bool searchMissed_ = false;  // the search found nothing among the rows loaded so far
     bool tracking_ = false;      // grid moves set the pick values once the list is shown
 };
 

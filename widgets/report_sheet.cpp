@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <map>
 #include <xlsxwriter.h>
 
@@ -76,6 +77,7 @@ public:
     int minimumRows = 40;
     int rowsShown = 40;
     bool filling = false;
+    std::vector<QVector<QVector<Cell>>> dropped;  // rows of lists replaced, still to be freed
 
     // A sheet always shows some empty rows below the data.
     int wantedRows() const { return std::max<int>(minimumRows, static_cast<int>(rows.size()) + 5); }
@@ -205,6 +207,20 @@ public:
 ReportSheet::ReportSheet(QWidget* parent) : QTableView(parent), model_(new SheetModel)
 {
     model_->setParent(this);
+    freeing_ = new QTimer(this);
+    freeing_->setInterval(0);
+    connect(freeing_, &QTimer::timeout, this, [this] {
+        constexpr int kRowsAtOnce = 5000;
+        auto& dropped = model_->dropped;
+        if (!dropped.empty()) {
+            auto& rows = dropped.back();
+            rows.resize(std::max<qsizetype>(0, rows.size() - kRowsAtOnce));
+            if (rows.isEmpty())
+                dropped.pop_back();
+        }
+        if (dropped.empty())
+            freeing_->stop();
+    });
     setModel(model_);
     // Tab leaves the sheet for the next control, as in the entry fields;
     // the arrows move inside it.
@@ -256,6 +272,16 @@ void ReportSheet::setRowStyle(int row, int firstColumn, int lastColumn, const Sh
     const quint16 index = model_->styleIndex(style);
     for (int c = firstColumn; c <= lastColumn; ++c)
         model_->cellFor(row - 1, c - 1).style = index;
+    model_->changed();
+}
+
+int ReportSheet::styleIndex(const SheetStyle& style) { return model_->styleIndex(style); }
+
+void ReportSheet::setRowStyleIndex(int row, int firstColumn, int lastColumn, int index)
+{
+    const auto style = static_cast<quint16>(std::clamp<int>(index, 0, static_cast<int>(model_->styles.size()) - 1));
+    for (int c = firstColumn; c <= lastColumn; ++c)
+        model_->cellFor(row - 1, c - 1).style = style;
     model_->changed();
 }
 
@@ -364,6 +390,28 @@ void ReportSheet::clearRows(int first, int last)
     while (!rows.isEmpty() && rows.back().isEmpty())
         rows.removeLast();
     model_->changed();
+}
+
+void ReportSheet::dropRowsFrom(int first)
+{
+    auto& rows = model_->rows;
+    const int from = std::max(0, first - 1);
+    if (from >= rows.size())
+        return;
+    // The rows kept move back; the others leave with the old list whole, and
+    // are freed a few thousand at a time between the window's events (freeing
+    // them on another thread would make this one wait for the allocator).
+    QVector<QVector<Cell>> dropped;
+    dropped.swap(rows);
+    rows.reserve(from);
+    for (int r = 0; r < from; ++r)
+        rows.append(std::move(dropped[r]));
+    while (!rows.isEmpty() && rows.back().isEmpty())
+        rows.removeLast();
+    model_->changed();
+    model_->dropped.push_back(std::move(dropped));
+    if (!freeing_->isActive())
+        freeing_->start();
 }
 
 void ReportSheet::clearAll()

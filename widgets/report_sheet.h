@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <QVector>
 
+class QTimer;
+
 struct SheetStyle {
     QString fontName = QStringLiteral("Arial");
     int fontSize = 10;
@@ -53,6 +55,10 @@ public:
     void setDate(int row, int column, const QDate& date);
     void setStyle(int row, int column, const SheetStyle& style);
     void setRowStyle(int row, int firstColumn, int lastColumn, const SheetStyle& style);
+    // The same with a style's number in the sheet (styleIndex), for a fill of
+    // many rows that looks the style up once.
+    int styleIndex(const SheetStyle& style);
+    void setRowStyleIndex(int row, int firstColumn, int lastColumn, int index);
     QString text(int row, int column) const;       // numbers as shown
     QVariant value(int row, int column) const;     // QString, double, QDate or invalid
     SheetStyle style(int row, int column) const;
@@ -76,6 +82,10 @@ public:
 
     // Empties rows first..last (all columns), styles included.
     void clearRows(int first, int last);
+    // Drops every row from `first` on at once; a long list's cells are freed
+    // a part at a time between events, so that the window takes the next key
+    // at once.
+    void dropRowsFrom(int first);
     // Every row, and the titles' spans over their neighbours.
     void clearAll();
 
@@ -102,4 +112,5 @@ protected:
 
 private:
     SheetModel* model_;
+    QTimer* freeing_;
 };
