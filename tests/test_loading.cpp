@@ -4,6 +4,7 @@
 #include "core/screens.h"
 #include "core/session_context.h"
 #include "fixtures.h"
+#include "masters/telephone_master.h"
 #include "reports/salary_statement.h"
 #include "reports/telephone_numbers_list.h"
 #include "test_server.h"
@@ -11,6 +12,7 @@
 #include "widgets/report_sheet.h"
 #include "widgets/sliced_fill.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -170,6 +172,26 @@ TEST_F(LoadingTest, TheFirstScreenfulComesFirstAndEveryRowInItsOrder)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(LoadingTest, ANumberOpensFromTheListWhileTheListLoads)
+{
+    fx::addSeries(QStringLiteral("corvina"), QStringLiteral("TL_QZ_TVM"), QStringLiteral("TL900000"));
+    addNumbers(3000);
+    List* list = screens::show<List>();
+    bool loadingWhenOpened = false;
+    atFirstRows(list->loading(), [&] {
+        loadingWhenOpened = list->loading()->running();
+        emit list->FbEvent->rowDoubleClicked(3);
+    });
+    ASSERT_TRUE(fx::waitForFill());
+    EXPECT_TRUE(loadingWhenOpened);
+    frmTelNoMaster* master = screens::find<frmTelNoMaster>();
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->TxTelNo->text(), phone(2));
+    EXPECT_EQ(list->lastRow, 3001);
+    EXPECT_EQ(list->FbEvent->text(3001, List::PhoneColumn), phone(3000));
+    EXPECT_TRUE(ui().messages.empty());
+}
+
 // ---------------------------------------------------------------- a new search
 
 struct WhenCase {
@@ -232,7 +254,17 @@ TEST_P(LoadingWhen, EscStopsTheFillAndTheScreenStaysOpen)
     if (lock) {
         const long long stopped = runningQuery(kListQuery);
         ASSERT_NE(stopped, 0);
+        // A fill that goes on past half a second says so and shows the busy pointer.
+        QElapsedTimer waited;
+        waited.start();
+        while (!QApplication::overrideCursor() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        ASSERT_FALSE(announced.isEmpty());
+        EXPECT_EQ(announced.back(), QStringLiteral("Loading the list: 0 rows so far. Esc stops it."));
         esc();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_TRUE(queryGone(stopped));
         lock->release();
     } else {
