@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -464,4 +465,51 @@ TEST_F(LoadingTest, APickListOpensWithItsFirstRowsAndFindsANameOfTheRest)
     EXPECT_GT(rowsWhenShown, 0);
     EXPECT_EQ(code.text(), QStringLiteral("U870"));
     EXPECT_EQ(name.text(), QStringLiteral("Name 870"));
+}
+
+// While a pick list waits for its first rows (the server is slow to give
+// them), Esc stops it and no list opens; keys typed meanwhile go to its search.
+TEST_F(LoadingTest, WhileAPickListWaitsForItsFirstRowsEscStopsItAndKeysWaitForIt)
+{
+    fx::exec(QStringLiteral("INSERT INTO corvina.unitmaster SELECT CONCAT('U', LPAD(seq, 3, '0')), "
+                            "CONCAT('Name ', LPAD(seq, 3, '0')), seq FROM corvina.seq_1_to_300"));
+    const PickListRequest request = codeNameList(
+        QStringLiteral("Select unit_code,unit_name from corvina.unitmaster where unit_code like 'U%' order by unit_priority"),
+        QStringLiteral("Units"));
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Esc" : "keys");
+        QLineEdit code, name;
+        code.setText(QStringLiteral("old"));
+        auto lock = std::make_unique<TableLock>(QStringLiteral("corvina.unitmaster"));
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            // The list's query waits on the server; the clerk types.
+            EXPECT_NE(runningQuery(QStringLiteral("Select unit_code")), 0);
+            EXPECT_EQ(frmListView::current(), nullptr);
+            if (escape) {
+                QTest::keyClick(&code, Qt::Key_Escape);
+            } else {
+                QTest::keyClicks(&code, QStringLiteral("name 05"));
+                fx::onPickList([&](frmListView* popup) {
+                    opened = true;
+                    EXPECT_EQ(popup->TxtSearch->text(), QStringLiteral("name 05"));
+                    EXPECT_EQ(popup->currentRow(), 50);
+                    QTest::keyClick(popup->TxtSearch, Qt::Key_Return);
+                });
+            }
+            lock->release();
+        });
+        pickInto(request, {{&code, 1}, {&name, 2}});
+        EXPECT_FALSE(frmListView::current());
+        if (escape) {
+            EXPECT_EQ(announced.back(), QStringLiteral("Loading the list stopped: 0 rows shown."));
+            EXPECT_TRUE(code.text().isEmpty());
+        } else {
+            EXPECT_TRUE(opened);
+            EXPECT_EQ(code.text(), QStringLiteral("U050"));
+            EXPECT_EQ(name.text(), QStringLiteral("Name 050"));
+        }
+        EXPECT_TRUE(ui().messages.empty());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 }
