@@ -113,8 +113,6 @@ public:
     // Cancels every reading and waits for their threads (at the end of the
     // program, and between tests); closes the idle connections.
     static void finishAll();
-    // Readings whose threads still run (cancelled ones included).
-    static int threadsRunning();
 
 private:
     BackgroundQuery() = default;
