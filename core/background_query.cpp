@@ -430,10 +430,3 @@ void BackgroundQuery::finishAll()
         closing.swap(idle());
     }
 }
-
-int BackgroundQuery::threadsRunning()
-{
-    Threads& t = threads();
-    std::lock_guard lock(t.mutex);
-    return static_cast<int>(t.running.size() - t.ended.size());
-}

@@ -8,12 +8,22 @@
 // Why a thread: the driver (MariaDB Connector/ODBC 3.1) keeps the whole result
 // in memory before the execute returns, and the server needs most of a long
 // list's time to make it, so the execute itself must not run on the window's
-// thread. For the same reason a list can ask for a first look: the query with
-// a LIMIT of a screenful is read first (the server stops after those rows),
-// then the whole of it; when the whole result starts with the same rows, only
-// the rows after them are handed over, else the list is told to start again.
+// thread. (The driver's "don't cache" option, which would stream a
+// forward-only result, is not in this version.) For the same reason:
+//  - a list with a unique key of its own order is read in pieces, each the
+//    rows after the last key read (measured: about a tenth more work for the
+//    server than one statement); two connections take turns, so the server
+//    makes the next piece while the rows of the last are copied, and the
+//    first piece is a screenful;
+//  - any other list can ask for a first look: the query with a LIMIT of a
+//    screenful is read first (the server stops after those rows), then the
+//    whole of it; when the whole result starts with the same rows, only the
+//    rows after them are handed over, else the list is told to start again.
+// The reading thread only copies the driver's bytes; the strings are made on
+// the window's thread, a slice at a time, while the server works on.
 // Cancel asks the server to stop the query (KILL QUERY, sent from another
-// thread on another connection), so that the window never waits for it.
+// thread on another connection), so that the window never waits for it; a
+// connection whose query may have been stopped is closed, not kept.
 #include "core/database.h"
 
 #include <QObject>
@@ -103,8 +113,6 @@ public:
     // Cancels every reading and waits for their threads (at the end of the
     // program, and between tests); closes the idle connections.
     static void finishAll();
-    // Readings whose threads still run (cancelled ones included).
-    static int threadsRunning();
 
 private:
     BackgroundQuery() = default;

@@ -31,6 +31,7 @@
 #include "core/settings.h"
 #include "core/splash.h"
 #include "core/startup.h"
+#include "fixtures.h"
 #include "scripted_platform.h"
 #include "test_server.h"
 
@@ -112,6 +113,7 @@ int main(int argc, char** argv)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     auto* list = screens::show<frmTelephoneNumbersList>();
+    fx::waitForFill();  // the list as it shows once loaded
     main->mdiArea->tileSubWindows();
     save(main, QStringLiteral("telephone_numbers"));
     save(list, QStringLiteral("telephone_numbers_list"));
@@ -165,6 +167,7 @@ int main(int argc, char** argv)
         statement->TxServiceTypeCode->setText(QStringLiteral("PSRTVM0000002"));
         statement->TxServiceTypeName->setText(QStringLiteral("Mobile Postpaid"));
         statement->showStatement();
+        fx::waitForFill();
         save(statement, statement->objectName());
     }
 

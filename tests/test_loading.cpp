@@ -4,6 +4,7 @@
 #include "core/screens.h"
 #include "core/session_context.h"
 #include "fixtures.h"
+#include "masters/telephone_master.h"
 #include "reports/salary_statement.h"
 #include "reports/telephone_numbers_list.h"
 #include "test_server.h"
@@ -11,6 +12,7 @@
 #include "widgets/report_sheet.h"
 #include "widgets/sliced_fill.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -170,6 +173,26 @@ TEST_F(LoadingTest, TheFirstScreenfulComesFirstAndEveryRowInItsOrder)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(LoadingTest, ANumberOpensFromTheListWhileTheListLoads)
+{
+    fx::addSeries(QStringLiteral("corvina"), QStringLiteral("TL_QZ_TVM"), QStringLiteral("TL900000"));
+    addNumbers(3000);
+    List* list = screens::show<List>();
+    bool loadingWhenOpened = false;
+    atFirstRows(list->loading(), [&] {
+        loadingWhenOpened = list->loading()->running();
+        emit list->FbEvent->rowDoubleClicked(3);
+    });
+    ASSERT_TRUE(fx::waitForFill());
+    EXPECT_TRUE(loadingWhenOpened);
+    frmTelNoMaster* master = screens::find<frmTelNoMaster>();
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->TxTelNo->text(), phone(2));
+    EXPECT_EQ(list->lastRow, 3001);
+    EXPECT_EQ(list->FbEvent->text(3001, List::PhoneColumn), phone(3000));
+    EXPECT_TRUE(ui().messages.empty());
+}
+
 // ---------------------------------------------------------------- a new search
 
 struct WhenCase {
@@ -232,7 +255,17 @@ TEST_P(LoadingWhen, EscStopsTheFillAndTheScreenStaysOpen)
     if (lock) {
         const long long stopped = runningQuery(kListQuery);
         ASSERT_NE(stopped, 0);
+        // A fill that goes on past half a second says so and shows the busy pointer.
+        QElapsedTimer waited;
+        waited.start();
+        while (!QApplication::overrideCursor() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        ASSERT_FALSE(announced.isEmpty());
+        EXPECT_EQ(announced.back(), QStringLiteral("Loading the list: 0 rows so far. Esc stops it."));
         esc();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_TRUE(queryGone(stopped));
         lock->release();
     } else {
@@ -432,4 +465,51 @@ TEST_F(LoadingTest, APickListOpensWithItsFirstRowsAndFindsANameOfTheRest)
     EXPECT_GT(rowsWhenShown, 0);
     EXPECT_EQ(code.text(), QStringLiteral("U870"));
     EXPECT_EQ(name.text(), QStringLiteral("Name 870"));
+}
+
+// While a pick list waits for its first rows (the server is slow to give
+// them), Esc stops it and no list opens; keys typed meanwhile go to its search.
+TEST_F(LoadingTest, WhileAPickListWaitsForItsFirstRowsEscStopsItAndKeysWaitForIt)
+{
+    fx::exec(QStringLiteral("INSERT INTO corvina.unitmaster SELECT CONCAT('U', LPAD(seq, 3, '0')), "
+                            "CONCAT('Name ', LPAD(seq, 3, '0')), seq FROM corvina.seq_1_to_300"));
+    const PickListRequest request = codeNameList(
+        QStringLiteral("Select unit_code,unit_name from corvina.unitmaster where unit_code like 'U%' order by unit_priority"),
+        QStringLiteral("Units"));
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Esc" : "keys");
+        QLineEdit code, name;
+        code.setText(QStringLiteral("old"));
+        auto lock = std::make_unique<TableLock>(QStringLiteral("corvina.unitmaster"));
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            // The list's query waits on the server; the clerk types.
+            EXPECT_NE(runningQuery(QStringLiteral("Select unit_code")), 0);
+            EXPECT_EQ(frmListView::current(), nullptr);
+            if (escape) {
+                QTest::keyClick(&code, Qt::Key_Escape);
+            } else {
+                QTest::keyClicks(&code, QStringLiteral("name 05"));
+                fx::onPickList([&](frmListView* popup) {
+                    opened = true;
+                    EXPECT_EQ(popup->TxtSearch->text(), QStringLiteral("name 05"));
+                    EXPECT_EQ(popup->currentRow(), 50);
+                    QTest::keyClick(popup->TxtSearch, Qt::Key_Return);
+                });
+            }
+            lock->release();
+        });
+        pickInto(request, {{&code, 1}, {&name, 2}});
+        EXPECT_FALSE(frmListView::current());
+        if (escape) {
+            EXPECT_EQ(announced.back(), QStringLiteral("Loading the list stopped: 0 rows shown."));
+            EXPECT_TRUE(code.text().isEmpty());
+        } else {
+            EXPECT_TRUE(opened);
+            EXPECT_EQ(code.text(), QStringLiteral("U050"));
+            EXPECT_EQ(name.text(), QStringLiteral("Name 050"));
+        }
+        EXPECT_TRUE(ui().messages.empty());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 }

@@ -5,6 +5,7 @@
 #include "widgets/sliced_fill.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -298,23 +299,67 @@ void frmListView::dropRows()
     }
 }
 
+namespace {
+// The clerk's input while a pick list waits for its first rows: Esc stops the
+// loading; other keys are kept for the list's search box, and clicks go
+// nowhere (the list is about to open over the screen).
+class WaitingInput : public QObject {
+public:
+    explicit WaitingInput(SlicedFill* fill) : fill_(fill) { qApp->installEventFilter(this); }
+    ~WaitingInput() override { qApp->removeEventFilter(this); }
+    std::vector<std::unique_ptr<QEvent>> keys;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
+                fill_->stop();
+            else
+                keys.emplace_back(event->clone());
+            return true;
+        }
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    SlicedFill* fill_;
+};
+}  // namespace
+
 void frmListView::ShowForm(const PickListRequest& request)
 {
     frmListView popup;
     popup.startFill(request);
     // The list opens with its first rows; until then the windows are drawn,
-    // and the keys typed meanwhile wait for the list.
+    // Esc stops the loading, and the keys typed meanwhile go to the list.
+    std::vector<std::unique_ptr<QEvent>> typed;
     if (popup.isLoading() && popup.rowsLoaded_ == 0) {
+        WaitingInput input(popup.loading_);
         QEventLoop first;
         connect(popup.loading_, &SlicedFill::firstRows, &first, &QEventLoop::quit);
         connect(popup.loading_, &SlicedFill::ended, &first, &QEventLoop::quit);
-        first.exec(QEventLoop::ExcludeUserInputEvents);
+        first.exec();
+        typed = std::move(input.keys);
     }
     if (popup.rowsLoaded_ == 0)
         return;
     popup.model_->reload();
     popup.setCurrentRow(1);
     openPopup = &popup;
+    for (auto& key : typed)
+        QCoreApplication::postEvent(popup.TxtSearch, key.release());
     QEventLoop loop;
     connect(&popup, &frmListView::finished, &loop, &QEventLoop::quit);
     popup.show();
