@@ -5,6 +5,10 @@
 #include "core/session_context.h"
 #include "widgets/report_sheet.h"
 #include "reports/statement_rows.h"
+#include "core/background_query.h"
+#include "widgets/sliced_fill.h"
+
+#include <algorithm>
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -51,40 +55,57 @@ frmrptTelBankSummary::frmrptTelBankSummary()
 
 void frmrptTelBankSummary::fill()
 {
-    Recordset rs = db().query(kSummarySql.arg(checkedName(session().finYearDbName)),
-                              {month(), year(), TxProviderCode->text().trimmed(), TxServiceTypeCode->text().trimmed()});
-    const int telNo = rs.column(QStringLiteral("trans_tel_no")), name = rs.column(QStringLiteral("emp_name")),
-              unit = rs.column(QStringLiteral("unit_name")), account = rs.column(QStringLiteral("tel_ac_code")),
-              billNo = rs.column(QStringLiteral("trans_bill_code")), amount = rs.column(QStringLiteral("trans_bill_amt")),
-              lineId = rs.column(QStringLiteral("trans_id"));
-    // A number's row shows its first line's employee and provider's bill number.
-    struct Details {
-        QString telNo, name, unit, account, billNo;
-    };
-    std::vector<Details> details;
-    SummedRows rows;
-    for (; !rs.eof(); rs.next()) {
-        const SummedRows::Added added =
-            rows.add(statementNumberKey(rs.text(telNo)), rs.text(lineId), cellCents(rs.text(amount)), 0, 0);
-        if (added.isNew)
-            details.push_back({rs.text(telNo), rs.text(name), rs.text(unit), rs.text(account), rs.text(billNo)});
+    // The lines come in slices while the screen takes keys; a number's row is
+    // written with its first line and its amount as its lines arrive, and the
+    // total when the last has come.
+    lines_ = SummedRows();
+    BackgroundQuery::Request request;
+    request.sql = kSummarySql.arg(checkedName(session().finYearDbName));
+    request.params = {month(), year(), TxProviderCode->text().trimmed(), TxServiceTypeCode->text().trimmed()};
+    request.columns = {QStringLiteral("trans_tel_no"),    QStringLiteral("emp_name"),       QStringLiteral("unit_name"),
+                       QStringLiteral("tel_ac_code"),     QStringLiteral("trans_bill_code"), QStringLiteral("trans_bill_amt"),
+                       QStringLiteral("trans_id")};
+    loading()->start(std::move(request), {
+        .rows = [this](const RowBlock& lines) { addLines(lines); },
+        .restart = {},
+        .finished =
+            [this] {
+                const int totalRow = addSeparatorAndTotal();
+                FBook->setNumber(totalRow, AmountColumn, lines_.total().bill / 100.0);
+                FBook->setSheetRows(lastRow + 5);
+                statementComplete();
+            },
+        // No half statement stays to be printed or exported.
+        .failed = [this](const DbError&) { setUpSheet(); },
+        .stopped = [this] { setUpSheet(); },
+    });
+}
+
+void frmrptTelBankSummary::addLines(const RowBlock& lines)
+{
+    enum Field { TelNo, Name, Unit, Account, BillNo, Amount, LineId };
+    const SheetFill filling(*FBook);
+    std::vector<int> touched;
+    for (int r = 0; r < lines.rows(); ++r) {
+        // A number's row shows its first line's employee and provider's bill number.
+        const SummedRows::Added added = lines_.add(statementNumberKey(lines.at(r, TelNo)), lines.at(r, LineId),
+                                                   cellCents(lines.at(r, Amount)), 0, 0);
+        if (added.isNew) {
+            lastRow = kHeadingRow + 1 + added.row;
+            FBook->setText(lastRow, SlNoColumn, QString::number(added.row + 1));
+            FBook->setText(lastRow, PhoneColumn, lines.at(r, TelNo));
+            FBook->setText(lastRow, NameColumn, lines.at(r, Name));
+            FBook->setText(lastRow, UnitColumn, lines.at(r, Unit));
+            FBook->setText(lastRow, AccountColumn, lines.at(r, Account));
+            // Stored as a number: shown as the clerk typed it, "880004" rather than "880004.00".
+            FBook->setText(lastRow, BillNoColumn, plainNumberText(lines.at(r, BillNo)));
+            FBook->setText(lastRow, MarkerColumn, QStringLiteral("n"));
+            styleDataRow(lastRow);
+        }
+        touched.push_back(added.row);
     }
-    int serial = 1;
-    for (size_t i = 0; i < details.size(); ++i) {
-        const Details& d = details[i];
-        ++lastRow;
-        FBook->setText(lastRow, SlNoColumn, QString::number(serial++));
-        FBook->setText(lastRow, PhoneColumn, d.telNo);
-        FBook->setText(lastRow, NameColumn, d.name);
-        FBook->setText(lastRow, UnitColumn, d.unit);
-        FBook->setText(lastRow, AccountColumn, d.account);
-        // Stored as a number: shown as the clerk typed it, "880004" rather than "880004.00".
-        FBook->setText(lastRow, BillNoColumn, plainNumberText(d.billNo));
-        FBook->setNumber(lastRow, AmountColumn, rows.rows()[i].bill / 100.0);
-        FBook->setText(lastRow, MarkerColumn, QStringLiteral("n"));
-        styleDataRow(lastRow);
-    }
-    const int totalRow = addSeparatorAndTotal();
-    FBook->setNumber(totalRow, AmountColumn, rows.total().bill / 100.0);
-    FBook->setSheetRows(lastRow + 5);
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    for (const int row : touched)
+        FBook->setNumber(kHeadingRow + 1 + row, AmountColumn, lines_.rows()[static_cast<size_t>(row)].bill / 100.0);
 }

@@ -3,6 +3,9 @@
 // service type, one line per number with its employee, unit, account and bill
 // number and amount, and their total; it goes with the payment of the bills.
 #include "reports/statement_screen.h"
+#include "reports/statement_rows.h"
+
+struct RowBlock;
 
 class frmrptTelBankSummary : public StatementScreen {
     Q_OBJECT
@@ -17,4 +20,8 @@ public:
 
 protected:
     void fill() override;
+
+private:
+    void addLines(const RowBlock& lines);
+    SummedRows lines_;  // the numbers' sums as the lines arrive
 };

@@ -311,8 +311,9 @@ TEST_F(AfterRestartTest, EveryScreensFirstActionWorksWithoutAWord)
              auto* report = screens::show<frmrptTelBankSummary>();
              choose(report, QDate(2026, 5, 1));
              QTest::mouseClick(report->CmShow, Qt::LeftButton);
-             return report->lastRow > report->kHeadingRow;
-         }},
+             return fx::waitForFill() && report->lastRow > report->kHeadingRow;
+         },
+         true},
         {"user administration",
          [] {
              frmUserDetails* users = frmUserDetails::openForAdministrator();

@@ -436,6 +436,7 @@ TEST_F(StatementsTest, APrintHandedToThePrintProgramIsAnnounced)
     } cases[] = {{"started", false}, {"the print program missing", true}};
     auto* screen = choose<frmrptTelBankSummary>(QStringLiteral("AIR"), QStringLiteral("Mob"), QDate(2026, 5, 1));
     QTest::mouseClick(screen->CmShow, Qt::LeftButton);
+    ASSERT_TRUE(fx::waitForFill());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ui().reset();
