@@ -560,17 +560,25 @@ long long Connection::run(const QString& sql, const Params& params, bool prepare
     return runOnce(sql, params, prepareNow);
 }
 
-long long Connection::runOnce(const QString& sql, const Params& params, bool prepareNow)
+namespace {
+// The server no longer knows a prepared statement: nothing ran, so it is
+// prepared again (the failed one left the cache) and run once more.
+template <class Run>
+auto preparedAgainIfForgotten(Run run)
 {
     try {
-        return runStatement(sql, params, prepareNow);
+        return run();
     } catch (const DbError& e) {
-        // The server no longer knows the prepared statement: nothing ran, so
-        // it is prepared again and run once more.
         if (e.nativeCode() != kUnknownStatement)
             throw;
     }
-    return runStatement(sql, params, prepareNow);
+    return run();
+}
+}  // namespace
+
+long long Connection::runOnce(const QString& sql, const Params& params, bool prepareNow)
+{
+    return preparedAgainIfForgotten([&] { return runStatement(sql, params, prepareNow); });
 }
 
 long long Connection::runStatement(const QString& sql, const Params& params, bool prepareNow)
@@ -609,13 +617,7 @@ Recordset Connection::query(const QString& sql, const Params& params, const QStr
 
 Recordset Connection::queryOnce(const QString& sql, const Params& params, const QStringList& onlyColumns)
 {
-    try {
-        return queryStatement(sql, params, onlyColumns);
-    } catch (const DbError& e) {
-        if (e.nativeCode() != kUnknownStatement)
-            throw;
-    }
-    return queryStatement(sql, params, onlyColumns);
+    return preparedAgainIfForgotten([&] { return queryStatement(sql, params, onlyColumns); });
 }
 
 Recordset Connection::queryStatement(const QString& sql, const Params& params, const QStringList& onlyColumns)

@@ -6,7 +6,6 @@
 #include "widgets/report_sheet.h"
 #include "reports/statement_rows.h"
 #include "core/background_query.h"
-#include "widgets/sliced_fill.h"
 
 #include <algorithm>
 
@@ -65,19 +64,10 @@ void frmrptTelBankSummary::fill()
     request.columns = {QStringLiteral("trans_tel_no"),    QStringLiteral("emp_name"),       QStringLiteral("unit_name"),
                        QStringLiteral("tel_ac_code"),     QStringLiteral("trans_bill_code"), QStringLiteral("trans_bill_amt"),
                        QStringLiteral("trans_id")};
-    loading()->start(std::move(request), {
-        .rows = [this](const RowBlock& lines) { addLines(lines); },
-        .restart = {},
-        .finished =
-            [this] {
-                const int totalRow = addSeparatorAndTotal();
-                FBook->setNumber(totalRow, AmountColumn, lines_.total().bill / 100.0);
-                FBook->setSheetRows(lastRow + 5);
-                statementComplete();
-            },
-        // No half statement stays to be printed or exported.
-        .failed = [this](const DbError&) { setUpSheet(); },
-        .stopped = [this] { setUpSheet(); },
+    loadLines(std::move(request), [this](const RowBlock& lines) { addLines(lines); }, [this] {
+        const int totalRow = addSeparatorAndTotal();
+        FBook->setNumber(totalRow, AmountColumn, lines_.total().bill / 100.0);
+        FBook->setSheetRows(lastRow + 5);
     });
 }
 

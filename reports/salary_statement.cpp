@@ -8,7 +8,6 @@
 #include "widgets/search_box.h"
 #include "widgets/report_sheet.h"
 #include "reports/statement_rows.h"
-#include "widgets/sliced_fill.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -111,22 +110,13 @@ void frmrptTelSalStatementfrm::fill()
                        QStringLiteral("trans_cug"),     QStringLiteral("trans_deduct_amt"), QStringLiteral("dept_name"),
                        QStringLiteral("emp_comp_code"), QStringLiteral("emp_unit_code"), QStringLiteral("trans_sub_code"),
                        QStringLiteral("trans_id")};
-    loading()->start(std::move(request), {
-        .rows = [this](const RowBlock& lines) { addLines(lines); },
-        .restart = {},
-        .finished =
-            [this] {
-                const SummedRow totals = lines_.total();
-                const int total = addSeparatorAndTotal();
-                FBook->setNumber(total, BillAmtColumn, totals.bill / 100.0);
-                FBook->setNumber(total, AllowanceColumn, totals.cug / 100.0);
-                FBook->setNumber(total, CutSalColumn, totals.cut / 100.0);
-                FBook->setNumber(total, CompPayColumn, totals.companyPay / 100.0);
-                statementComplete();
-            },
-        // No half statement stays to be printed or exported.
-        .failed = [this](const DbError&) { setUpSheet(); },
-        .stopped = [this] { setUpSheet(); },
+    loadLines(std::move(request), [this](const RowBlock& lines) { addLines(lines); }, [this] {
+        const SummedRow totals = lines_.total();
+        const int total = addSeparatorAndTotal();
+        FBook->setNumber(total, BillAmtColumn, totals.bill / 100.0);
+        FBook->setNumber(total, AllowanceColumn, totals.cug / 100.0);
+        FBook->setNumber(total, CutSalColumn, totals.cut / 100.0);
+        FBook->setNumber(total, CompPayColumn, totals.companyPay / 100.0);
     });
 }
 

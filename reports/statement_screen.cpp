@@ -179,6 +179,23 @@ void StatementScreen::statementComplete()
     scrollToEnd();
 }
 
+void StatementScreen::loadLines(BackgroundQuery::Request request, std::function<void(const RowBlock&)> addLines,
+                                std::function<void()> writeTotal)
+{
+    loading_->start(std::move(request), {
+        .rows = std::move(addLines),
+        .restart = {},
+        .finished =
+            [this, writeTotal = std::move(writeTotal)] {
+                writeTotal();
+                statementComplete();
+            },
+        // No half statement stays to be printed or exported.
+        .failed = [this](const DbError&) { setUpSheet(); },
+        .stopped = [this] { setUpSheet(); },
+    });
+}
+
 bool StatementScreen::statementLoading() const { return loading_->running(); }
 
 void StatementScreen::styleDataRow(int row)

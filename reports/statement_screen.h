@@ -3,9 +3,11 @@
 // provider and service type, the sheet with its title block and column
 // headings, Show with its two checks, Print through the print file and
 // Export. Each statement adds its columns, its query and its rows.
+#include "core/background_query.h"
 #include "core/screens.h"
 #include "reports/print_file.h"
 
+#include <functional>
 #include <vector>
 
 class CodeField;
@@ -72,12 +74,15 @@ protected:
     int markerColumn() const { return markerColumn_; }
 
     // The statement's rows from row 5 on, ending with its separator and total
-    // rows. A fill that reads its rows through loading() calls
-    // statementComplete() once its total is written; the others are complete
-    // when fill() returns.
+    // rows. A fill that reads its rows through loadLines() is complete once
+    // its total is written; one that does not is complete when fill() returns.
     virtual void fill() = 0;
-    SlicedFill* loading() const { return loading_; }
     void statementComplete();
+    // Reads the statement's lines in slices: each block goes to addLines as
+    // it comes; once the last has come, writeTotal writes the total rows and
+    // the statement is complete. A fault or Esc leaves no half statement.
+    void loadLines(BackgroundQuery::Request request, std::function<void(const RowBlock&)> addLines,
+                   std::function<void()> writeTotal);
     // One data row's style, and the total row's.
     void styleDataRow(int row);
     void styleTotalRow(int row);
