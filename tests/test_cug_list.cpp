@@ -1,14 +1,13 @@
 #include "fixtures.h"
+#include "workbook_reader.h"
 #include "reports/cug_list.h"
 #include "widgets/report_sheet.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -69,32 +68,10 @@ sheet = openpyxl.load_workbook(sys.argv[1]).active
 print(json.dumps({"rows": [["" if v is None else v for v in row] for row in sheet.iter_rows(values_only=True)],
                   "widths": {k: d.width for k, d in sheet.column_dimensions.items()}}))
 )";
-    // The python3 first found may be one without the system's packages
-    // (python3-openpyxl installs for /usr/bin/python3).
-    QStringList missing;
-    for (const QString& python : {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
-        QProcess run;
-        run.start(python, {QStringLiteral("-c"), QString::fromLatin1(reader), path});
-        const bool ran = run.waitForFinished(30000) && run.exitStatus() == QProcess::NormalExit;
-        if (ran && run.exitCode() == 3) {
-            missing << QString::fromLocal8Bit(run.readAllStandardError());
-            continue;
-        }
-        if (!ran) {
-            missing << python + QStringLiteral(": ") + run.errorString();
-            continue;
-        }
-        if (run.exitCode() != 0) {
-            ADD_FAILURE() << "reading " << path.toStdString() << " with openpyxl failed: "
-                          << run.readAllStandardError().toStdString();
-            return std::nullopt;
-        }
-        const QJsonObject root = QJsonDocument::fromJson(run.readAllStandardOutput()).object();
-        return Workbook{root.value(QLatin1String("rows")).toArray(), root.value(QLatin1String("widths")).toObject()};
-    }
-    ADD_FAILURE() << "python3-openpyxl is needed to read the workbook back; not found: "
-                  << missing.join(QStringLiteral("; ")).toStdString();
-    return std::nullopt;
+    const std::optional<QJsonObject> root = runOpenpyxl(reader, path);
+    if (!root)
+        return std::nullopt;
+    return Workbook{root->value(QLatin1String("rows")).toArray(), root->value(QLatin1String("widths")).toObject()};
 }
 
 }  // namespace

@@ -32,14 +32,14 @@ print(json.dumps({"rows": sheet.max_row, "columns": sheet.max_column, "cells": c
 
 }  // namespace
 
-std::optional<WorkbookSheet> readWorkbookSheet(const QString& path)
+std::optional<QJsonObject> runOpenpyxl(const char* script, const QString& path)
 {
     // The python3 first found may be one without the system's packages
     // (python3-openpyxl installs for /usr/bin/python3).
     QStringList missing;
     for (const QString& python : {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
         QProcess run;
-        run.start(python, {QStringLiteral("-c"), QString::fromLatin1(kReader), path});
+        run.start(python, {QStringLiteral("-c"), QString::fromLatin1(script), path});
         const bool ran = run.waitForFinished(30000) && run.exitStatus() == QProcess::NormalExit;
         if (!ran) {
             missing << python + QStringLiteral(": ") + run.errorString();
@@ -54,22 +54,30 @@ std::optional<WorkbookSheet> readWorkbookSheet(const QString& path)
                           << run.readAllStandardError().toStdString();
             return std::nullopt;
         }
-        const QJsonObject root = QJsonDocument::fromJson(run.readAllStandardOutput()).object();
-        WorkbookSheet sheet;
-        sheet.rows = root.value(QLatin1String("rows")).toInt();
-        sheet.columns = root.value(QLatin1String("columns")).toInt();
-        const QJsonObject cells = root.value(QLatin1String("cells")).toObject();
-        for (auto it = cells.begin(); it != cells.end(); ++it) {
-            const QJsonObject c = it.value().toObject();
-            sheet.cells.insert(it.key(), {c.value(QLatin1String("type")).toString(),
-                                          c.value(QLatin1String("value")).toString(),
-                                          c.value(QLatin1String("format")).toString()});
-        }
-        for (const QJsonValue& column : root.value(QLatin1String("hidden")).toArray())
-            sheet.hiddenColumns << column.toString();
-        return sheet;
+        return QJsonDocument::fromJson(run.readAllStandardOutput()).object();
     }
     ADD_FAILURE() << "python3-openpyxl is needed to read the workbook back; not found: "
                   << missing.join(QStringLiteral("; ")).toStdString();
     return std::nullopt;
+}
+
+std::optional<WorkbookSheet> readWorkbookSheet(const QString& path)
+{
+    const std::optional<QJsonObject> read = runOpenpyxl(kReader, path);
+    if (!read)
+        return std::nullopt;
+    const QJsonObject& root = *read;
+    WorkbookSheet sheet;
+    sheet.rows = root.value(QLatin1String("rows")).toInt();
+    sheet.columns = root.value(QLatin1String("columns")).toInt();
+    const QJsonObject cells = root.value(QLatin1String("cells")).toObject();
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        const QJsonObject c = it.value().toObject();
+        sheet.cells.insert(it.key(), {c.value(QLatin1String("type")).toString(),
+                                      c.value(QLatin1String("value")).toString(),
+                                      c.value(QLatin1String("format")).toString()});
+    }
+    for (const QJsonValue& column : root.value(QLatin1String("hidden")).toArray())
+        sheet.hiddenColumns << column.toString();
+    return sheet;
 }

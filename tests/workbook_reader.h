@@ -3,6 +3,7 @@
 // first sheet's cells with their kind and number format, the columns it
 // hides and how far it reaches. A missing openpyxl fails the test.
 #include <QHash>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -23,3 +24,8 @@ struct WorkbookSheet {
 };
 
 std::optional<WorkbookSheet> readWorkbookSheet(const QString& path);
+
+// Runs an openpyxl script (exit code 3 when openpyxl cannot be imported) on
+// the workbook at path and returns the JSON object it prints; a failure or a
+// missing openpyxl fails the test and gives nothing.
+std::optional<QJsonObject> runOpenpyxl(const char* script, const QString& path);
