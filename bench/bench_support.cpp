@@ -10,7 +10,19 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace bench {
 
@@ -120,8 +132,9 @@ Counters sessionCounters(Connection& connection)
     Counters result;
     Recordset rs = connection.query(
         QStringLiteral("Select variable_name, variable_value from information_schema.session_status where "
-                       "variable_name in (?, ?, ?)"),
-        {QStringLiteral("Questions"), QStringLiteral("Com_insert"), QStringLiteral("Com_stmt_execute")});
+                       "variable_name in (?, ?, ?, ?, ?)"),
+        {QStringLiteral("Questions"), QStringLiteral("Com_insert"), QStringLiteral("Com_stmt_execute"),
+         QStringLiteral("Com_stmt_prepare"), QStringLiteral("Com_stmt_close")});
     for (; !rs.eof(); rs.next()) {
         const QString name = rs.text(0).toLower();
         if (name == QLatin1String("questions"))
@@ -130,8 +143,144 @@ Counters sessionCounters(Connection& connection)
             result.inserts = rs.integer(1);
         else if (name == QLatin1String("com_stmt_execute"))
             result.executes = rs.integer(1);
+        else if (name == QLatin1String("com_stmt_prepare"))
+            result.prepares = rs.integer(1);
+        else if (name == QLatin1String("com_stmt_close"))
+            result.closes = rs.integer(1);
     }
     return result;
+}
+
+// ---------------------------------------------------------------- DelayProxy
+
+struct DelayProxy::State {
+    int listener = -1;
+    std::atomic<bool> stopping{false};
+    std::mutex lock;
+    std::vector<int> sockets;
+    std::vector<std::thread> threads;  // two relays a connection
+    std::thread acceptor;
+};
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// One direction of a relayed connection: what is read from `from` is written
+// to `to` once it has waited its delay, in the order it came.
+void relay(int from, int to, std::chrono::nanoseconds delay, std::atomic<bool>& stopping)
+{
+    std::mutex lock;
+    std::condition_variable ready;
+    std::deque<std::pair<Clock::time_point, std::vector<char>>> queue;
+    bool ended = false;
+    std::thread writer([&] {
+        for (;;) {
+            std::unique_lock<std::mutex> held(lock);
+            ready.wait(held, [&] { return ended || !queue.empty(); });
+            if (queue.empty())
+                break;
+            auto [due, bytes] = std::move(queue.front());
+            queue.pop_front();
+            held.unlock();
+            std::this_thread::sleep_until(due);
+            size_t sent = 0;
+            while (sent < bytes.size()) {
+                const ssize_t n = ::send(to, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += static_cast<size_t>(n);
+            }
+        }
+        ::shutdown(to, SHUT_WR);
+    });
+    std::vector<char> buffer(65536);
+    while (!stopping) {
+        const ssize_t n = ::recv(from, buffer.data(), buffer.size(), 0);
+        if (n <= 0)
+            break;
+        std::lock_guard<std::mutex> held(lock);
+        queue.emplace_back(Clock::now() + delay, std::vector<char>(buffer.begin(), buffer.begin() + n));
+        ready.notify_one();
+    }
+    {
+        std::lock_guard<std::mutex> held(lock);
+        ended = true;
+        ready.notify_one();
+    }
+    writer.join();
+}
+
+int connectTo(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void noDelay(int fd)
+{
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+}  // namespace
+
+DelayProxy::DelayProxy(int targetPort, double oneWayMs) : state_(new State)
+{
+    const auto delay = std::chrono::nanoseconds(static_cast<long long>(oneWayMs * 1e6));
+    state_->listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    ::setsockopt(state_->listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    ::bind(state_->listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(state_->listener, 64);
+    socklen_t length = sizeof address;
+    ::getsockname(state_->listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    State* state = state_;
+    state_->acceptor = std::thread([state, targetPort, delay] {
+        while (!state->stopping) {
+            const int client = ::accept(state->listener, nullptr, nullptr);
+            if (client < 0)
+                break;
+            const int server = connectTo(targetPort);
+            if (server < 0) {
+                ::close(client);
+                continue;
+            }
+            noDelay(client);
+            noDelay(server);
+            std::lock_guard<std::mutex> held(state->lock);
+            state->sockets.push_back(client);
+            state->sockets.push_back(server);
+            state->threads.emplace_back(relay, client, server, delay, std::ref(state->stopping));
+            state->threads.emplace_back(relay, server, client, delay, std::ref(state->stopping));
+        }
+    });
+}
+
+DelayProxy::~DelayProxy()
+{
+    state_->stopping = true;
+    ::shutdown(state_->listener, SHUT_RDWR);
+    ::close(state_->listener);
+    state_->acceptor.join();
+    for (int fd : state_->sockets)
+        ::shutdown(fd, SHUT_RDWR);
+    for (std::thread& t : state_->threads)
+        t.join();
+    for (int fd : state_->sockets)
+        ::close(fd);
+    delete state_;
 }
 
 }  // namespace bench

@@ -50,11 +50,33 @@ struct Counters {
     long long questions = 0;
     long long inserts = 0;   // Com_insert
     long long executes = 0;  // Com_stmt_execute
+    long long prepares = 0;  // Com_stmt_prepare
+    long long closes = 0;    // Com_stmt_close
     Counters operator-(const Counters& o) const
     {
-        return {questions - o.questions, inserts - o.inserts, executes - o.executes};
+        return {questions - o.questions, inserts - o.inserts, executes - o.executes, prepares - o.prepares,
+                closes - o.closes};
     }
+    // Everything the client asked of the server: statements, prepares, closes.
+    long long commands() const { return questions + prepares + closes; }
 };
 Counters sessionCounters(Connection& connection);
+
+// A TCP relay on 127.0.0.1 to a server's port that holds every piece of
+// traffic for `oneWayMs` in each direction, as a link with a round trip of
+// twice that would. Runs until destroyed.
+class DelayProxy {
+public:
+    DelayProxy(int targetPort, double oneWayMs);
+    ~DelayProxy();
+    DelayProxy(const DelayProxy&) = delete;
+    DelayProxy& operator=(const DelayProxy&) = delete;
+    int port() const { return port_; }
+
+private:
+    struct State;
+    State* state_;
+    int port_ = 0;
+};
 
 }  // namespace bench

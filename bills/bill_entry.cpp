@@ -5,6 +5,7 @@
 #include "bills/bill_month.h"
 #include "bills/bill_store.h"
 #include "core/database.h"
+#include "core/error_log.h"
 #include "core/guard.h"
 #include "core/messages.h"
 #include "core/numbering.h"
@@ -325,6 +326,7 @@ void frmTelephoneExp::newOrSave()
         LbSerialNo->setText(number);
         setMode(EntryMode::Adding);
         TxProviderCode->setFocus();
+        prepareSaveAhead();
         return;
     }
     // The provider's name comes with a provider chosen from its list (or a
@@ -375,6 +377,17 @@ void frmTelephoneExp::edit()
     if (!LoadBill(LbSerialNo->text()) || finalised_)
         return;
     setMode(EntryMode::Editing);
+    prepareSaveAhead();
+}
+
+void frmTelephoneExp::prepareSaveAhead()
+{
+    // Only to make the save lean: when it fails, the save prepares what it needs.
+    try {
+        bill_store::prepareSave();
+    } catch (const DbError& e) {
+        error_log::write(e);
+    }
 }
 
 void frmTelephoneExp::finalise()

@@ -61,6 +61,7 @@ private:
     void ClearBill();
     bool SaveNewBill();
     bool UpdateBill();
+    void prepareSaveAhead();
 
     EntryMode mode_ = EntryMode::Viewing;
     bool stored_ = false;

@@ -43,6 +43,8 @@ QString selectEventSql()
         + QStringLiteral(" Where event_slno=? and comp_code=? and unit_code=?");
 }
 
+QString billTakenSql() { return QStringLiteral("Select 1 from ") + yearTable("acc_tel_exp") + QStringLiteral(" Where tel_bill_no=?"); }
+
 QString insertHeaderSql()
 {
     return QStringLiteral("Insert into ") + yearTable("acc_tel_exp")
@@ -109,8 +111,9 @@ QVariant monthValue(const QDate& month)
     return month.isValid() ? QVariant(QDate(month.year(), month.month(), 1)) : QVariant();
 }
 
-// Amounts as exact decimal text: bound as text, the server stores them without
-// a binary detour.
+// Amounts as exact decimal text: the server reads a decimal from it with no
+// binary detour, faster than from a double; the driver sends UTF-8 text as
+// it is.
 QString amountParam(const QString& cell) { return cellAmountText(cell); }
 
 void insertLines(const QString& billNo, const QVector<BillLine>& rows)
@@ -140,6 +143,14 @@ bool isEventNumber(const QString& number)
 }
 
 }  // namespace
+
+void prepareSave()
+{
+    QStringList statements = seriesStatements(checkedName(session().finYearDbName));
+    statements << selectEventSql() << billTakenSql() << insertHeaderSql()
+               << Connection::rowsStatement(insertLinesHead(), kLineColumns) << updateHeaderSql() << deleteLinesSql();
+    db().prepare(statements);
+}
 
 std::optional<StoredBill> loadBill(const QString& billNo)
 {
@@ -214,10 +225,7 @@ InsertResult insertBill(const BillHeader& header, const QVector<BillLine>& rows)
         // The bill number is the key of the whole table, and an event's number
         // is never a bill's of the event's company and unit.
         result.billNo = ClaimCode(database, series, shown, [](const QString& candidate) {
-            return exists(QStringLiteral("Select 1 from ") + yearTable("acc_tel_exp")
-                              + QStringLiteral(" Where tel_bill_no=?"),
-                          {candidate})
-                || isEventNumber(candidate);
+            return exists(billTakenSql(), {candidate}) || isEventNumber(candidate);
         });
         db().execute(insertHeaderSql(),
                      {s.unitCode, s.compCode, header.tel_prov_code.trimmed(), result.billNo,

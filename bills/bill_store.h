@@ -40,6 +40,10 @@ namespace bill_store {
 // that saving the bill again does not lose it.
 std::optional<StoredBill> loadBill(const QString& billNo);
 
+// Prepares the statements of a save on the session's connection, while the
+// clerk enters the bill: the save then sends only their executions.
+void prepareSave();
+
 struct InsertResult {
     // The number belongs to an event (acc_eventexp): nothing was written.
     bool entryExists = false;

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
+#include <cstring>
 #include <QStringDecoder>
 #include <algorithm>
 #include <string>
@@ -48,7 +49,7 @@ using dbdetail::Prepared;
 
 namespace {
 
-constexpr size_t kCachedStatements = 16;
+constexpr size_t kCachedStatements = 32;
 constexpr size_t kRecentStatements = 64;
 constexpr int kMostParameters = 65535;        // the server's limit for one statement
 constexpr SQLULEN kBlockRows = 256;
@@ -133,6 +134,7 @@ Diagnosis diagnose(SQLSMALLINT type, SQLHANDLE handle)
 // statement is done with them.
 struct ParamBuffers {
     std::vector<std::u16string> texts;
+    std::vector<QByteArray> utf8;
     std::vector<long long> integers;
     std::vector<double> reals;
     std::vector<SQLLEN> indicators;
@@ -145,6 +147,7 @@ bool bindParams(SQLHSTMT stmt, const Params& params, std::shared_ptr<ParamBuffer
     auto buffers = std::make_shared<ParamBuffers>();
     const size_t n = static_cast<size_t>(params.size());
     buffers->texts.reserve(n);
+    buffers->utf8.reserve(n);
     buffers->integers.reserve(n);
     buffers->reals.reserve(n);
     buffers->indicators.reserve(n);
@@ -171,14 +174,16 @@ bool bindParams(SQLHSTMT stmt, const Params& params, std::shared_ptr<ParamBuffer
             rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
                                   &buffers->reals.back(), 0, &buffers->indicators.back());
         } else {
-            QString text = typeId == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy-MM-dd"))
-                                                      : v.toString();
-            buffers->texts.push_back(wide(text));
-            auto& s = buffers->texts.back();
-            buffers->indicators.push_back(static_cast<SQLLEN>(s.size() * sizeof(char16_t)));
-            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
-                                  std::max<SQLULEN>(1, s.size()), 0, wptr(s),
-                                  static_cast<SQLLEN>(s.size() * sizeof(char16_t)), &buffers->indicators.back());
+            // Texts go as UTF-8, the connection's own character set: the
+            // driver sends them as they are.
+            const QString text = typeId == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy-MM-dd"))
+                                                            : v.toString();
+            buffers->utf8.push_back(text.toUtf8());
+            QByteArray& bytes = buffers->utf8.back();
+            buffers->indicators.push_back(static_cast<SQLLEN>(bytes.size()));
+            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                  std::max<SQLULEN>(1, static_cast<SQLULEN>(bytes.size())), 0, bytes.data(),
+                                  static_cast<SQLLEN>(bytes.size()), &buffers->indicators.back());
         }
         if (!SQL_SUCCEEDED(rc))
             return false;
@@ -600,6 +605,15 @@ long long Connection::runStatement(const QString& sql, const Params& params, boo
 
 long long Connection::execute(const QString& sql, const Params& params) { return run(sql, params, false); }
 
+void Connection::prepare(const QStringList& statements)
+{
+    for (const QString& sql : statements)
+        preparedAgainIfForgotten([&] {
+            statement(sql, true).giveBack(false);
+            return 0;
+        });
+}
+
 Recordset Connection::query(const QString& sql, const Params& params) { return query(sql, params, {}); }
 
 Recordset Connection::query(const QString& sql, const Params& params, const QStringList& onlyColumns)
@@ -638,6 +652,172 @@ Recordset Connection::queryStatement(const QString& sql, const Params& params, c
     return rs;
 }
 
+namespace {
+// The values of a block of rows, bound column by column as one array each:
+// numbers as numbers, texts as UTF-8, NULL by its indicator. A column whose
+// values are of mixed kinds goes as text.
+struct ColumnArrays {
+    std::vector<std::vector<long long>> integers;
+    std::vector<std::vector<double>> reals;
+    std::vector<QByteArray> texts;
+    std::vector<std::vector<SQLLEN>> indicators;
+    std::vector<SQLUSMALLINT> statuses;
+    SQLULEN processed = 0;
+};
+
+enum class ValueKind { Null, Integer, Real, Text };
+
+ValueKind kindOf(const QVariant& v)
+{
+    if (v.isNull())
+        return ValueKind::Null;
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return ValueKind::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ValueKind::Real;
+    default:
+        return ValueKind::Text;
+    }
+}
+
+QByteArray utf8Of(const QVariant& v)
+{
+    return v.metaType().id() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8()
+                                                 : v.toString().toUtf8();
+}
+
+// False when the driver refused a binding (its diagnostics are on the statement).
+bool bindColumns(SQLHSTMT stmt, int columns, const QVector<Params>& rows, qsizetype first, qsizetype count,
+                 ColumnArrays& a)
+{
+    const auto n = static_cast<size_t>(count);
+    a.integers.resize(static_cast<size_t>(columns));
+    a.reals.resize(static_cast<size_t>(columns));
+    a.texts.resize(static_cast<size_t>(columns));
+    a.indicators.assign(static_cast<size_t>(columns), std::vector<SQLLEN>(n, 0));
+    a.statuses.assign(n, SQL_PARAM_UNUSED);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(n)), 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, a.statuses.data(), 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, &a.processed, 0);
+    for (int c = 0; c < columns; ++c) {
+        const auto col = static_cast<size_t>(c);
+        ValueKind kind = ValueKind::Null;
+        for (qsizetype r = first; r < first + count; ++r) {
+            const ValueKind k = kindOf(rows[r][c]);
+            if (k == ValueKind::Null || k == kind)
+                continue;
+            kind = kind == ValueKind::Null ? k : ValueKind::Text;
+        }
+        std::vector<SQLLEN>& indicator = a.indicators[col];
+        const auto number = static_cast<SQLUSMALLINT>(c + 1);
+        SQLRETURN rc;
+        if (kind == ValueKind::Integer) {
+            std::vector<long long>& values = a.integers[col];
+            values.assign(n, 0);
+            for (size_t i = 0; i < n; ++i) {
+                const QVariant& v = rows[first + static_cast<qsizetype>(i)][c];
+                if (v.isNull())
+                    indicator[i] = SQL_NULL_DATA;
+                else
+                    values[i] = v.toLongLong();
+            }
+            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, values.data(), 0,
+                                  indicator.data());
+        } else if (kind == ValueKind::Real) {
+            std::vector<double>& values = a.reals[col];
+            values.assign(n, 0);
+            for (size_t i = 0; i < n; ++i) {
+                const QVariant& v = rows[first + static_cast<qsizetype>(i)][c];
+                if (v.isNull())
+                    indicator[i] = SQL_NULL_DATA;
+                else
+                    values[i] = v.toDouble();
+            }
+            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, values.data(), 0,
+                                  indicator.data());
+        } else {
+            // Texts side by side in one block, each in a slot of the longest one's width.
+            std::vector<QByteArray> bytes(n);
+            qsizetype width = 1;
+            for (size_t i = 0; i < n; ++i) {
+                const QVariant& v = rows[first + static_cast<qsizetype>(i)][c];
+                if (v.isNull()) {
+                    indicator[i] = SQL_NULL_DATA;
+                    continue;
+                }
+                bytes[i] = utf8Of(v);
+                indicator[i] = static_cast<SQLLEN>(bytes[i].size());
+                width = std::max(width, bytes[i].size());
+            }
+            QByteArray& block = a.texts[col];
+            block = QByteArray(width * static_cast<qsizetype>(n), '\0');
+            for (size_t i = 0; i < n; ++i)
+                if (!bytes[i].isEmpty())
+                    std::memcpy(block.data() + static_cast<qsizetype>(i) * width, bytes[i].constData(),
+                                static_cast<size_t>(bytes[i].size()));
+            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, static_cast<SQLULEN>(width),
+                                  0, block.data(), static_cast<SQLLEN>(width), indicator.data());
+        }
+        if (!SQL_SUCCEEDED(rc))
+            return false;
+    }
+    return true;
+}
+
+// A statement that ran an array of rows takes single values again.
+void singleRowAgain(SQLHSTMT stmt)
+{
+    SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+}
+}  // namespace
+
+long long Connection::runRows(const QString& sql, int columns, const QVector<Params>& rows, qsizetype first,
+                              qsizetype count)
+{
+    Lease lease = statement(sql, true);
+    SQLHSTMT stmt = lease.stmt;
+    auto failHere = [&] {
+        lease.evict();
+        fail(SQL_HANDLE_STMT, stmt);
+    };
+    ColumnArrays arrays;
+    if (!bindColumns(stmt, columns, rows, first, count, arrays))
+        failHere();
+    const SQLRETURN rc = SQLExecute(stmt);
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+        failHere();
+    // A row the server refused while others went in counts as the statement's failure.
+    for (SQLUSMALLINT status : arrays.statuses)
+        if (status == SQL_PARAM_ERROR)
+            failHere();
+    noteCarriedOut();
+    SQLLEN changed = -1;
+    SQLRowCount(stmt, &changed);
+    singleRowAgain(stmt);
+    lease.giveBack(false);
+    return changed;
+}
+
+QString Connection::rowsStatement(const QString& insertHead, int columns)
+{
+    QString sql = insertHead.trimmed() + QStringLiteral(" (?");
+    for (int c = 1; c < columns; ++c)
+        sql += QStringLiteral(",?");
+    return sql + QLatin1Char(')');
+}
+
 long long Connection::insertRows(const QString& insertHead, int columns, const QVector<Params>& rows,
                                  int rowsPerStatement)
 {
@@ -651,38 +831,15 @@ long long Connection::insertRows(const QString& insertHead, int columns, const Q
                               .arg(columns));
     if (rows.isEmpty())
         return 0;
-    const int perStatement = std::clamp(rowsPerStatement, 1, kMostParameters / columns);
-    QString group = QStringLiteral("(?");
-    for (int c = 1; c < columns; ++c)
-        group += QStringLiteral(",?");
-    group += QLatin1Char(')');
-    auto textFor = [&](qsizetype count) {
-        QString sql = insertHead.trimmed();
-        sql.reserve(sql.size() + 1 + count * (group.size() + 1));
-        sql += QLatin1Char(' ');
-        for (qsizetype i = 0; i < count; ++i) {
-            if (i)
-                sql += QLatin1Char(',');
-            sql += group;
-        }
-        return sql;
-    };
-    // With more than one full statement to send, the full one is prepared at once.
-    const bool severalFull = rows.size() >= 2 * perStatement;
+    // One statement of one row, prepared once and run with the rows as
+    // arrays: the server takes a block of rows in one command.
+    const QString sql = rowsStatement(insertHead, columns);
+    const qsizetype perStatement = std::max(1, rowsPerStatement);
     long long inserted = 0;
-    QString sql;
-    qsizetype sqlRows = -1;
     for (qsizetype start = 0; start < rows.size(); start += perStatement) {
         const qsizetype count = std::min<qsizetype>(perStatement, rows.size() - start);
-        if (count != sqlRows) {
-            sql = textFor(count);
-            sqlRows = count;
-        }
-        Params values;
-        values.reserve(count * columns);
-        for (qsizetype r = start; r < start + count; ++r)
-            values += rows[r];
-        const long long changed = run(sql, values, severalFull && count == perStatement);
+        const long long changed =
+            preparedAgainIfForgotten([&] { return runRows(sql, columns, rows, start, count); });
         inserted += changed > 0 ? changed : 0;
     }
     return inserted;
@@ -1312,6 +1469,7 @@ void runTransaction(Connection& connection, const std::function<void()>& body)
                 throw;
             lost = e.connectionLost();
         }
+        connection.noteRetry();
         // Two workstations that met wait a short time of their own each, so
         // that they do not meet again at once; a new connection needs no wait.
         if (!lost)

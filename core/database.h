@@ -109,11 +109,20 @@ public:
     // the driver converts no other value, which counts for a long result of
     // many columns. Asking for another column throws DbError.
     Recordset query(const QString& sql, const Params& params, const QStringList& onlyColumns);
-    // Inserts rows with a few hundred rows to a statement: insertHead is the
-    // statement up to its values ("Insert into t(a,b,c) Values"), each row
-    // holds `columns` values. Returns the number of rows inserted.
+    // Inserts rows: insertHead is the statement up to its values ("Insert
+    // into t(a,b,c) Values"), each row holds `columns` values. The rows go as
+    // arrays to one prepared statement of one row, up to rowsPerStatement of
+    // them in one command; numbers go as numbers, texts as texts. Returns the
+    // number of rows inserted.
     long long insertRows(const QString& insertHead, int columns, const QVector<Params>& rows,
-                         int rowsPerStatement = 250);
+                         int rowsPerStatement = 5000);
+    // The statement insertRows runs for insertHead, to prepare it ahead.
+    static QString rowsStatement(const QString& insertHead, int columns);
+
+    // Prepares statements ahead and keeps them, so that a save that runs
+    // them later sends only their executions. A statement already kept is
+    // left as it is; the cache keeps the statements used last.
+    void prepare(const QStringList& statements);
 
     // A second begin() while a transaction is open throws DbError and leaves
     // the open transaction as it was.
@@ -124,6 +133,9 @@ public:
 
     // How many times a lost connection was opened again.
     int reopenCount() const { return reopenCount_; }
+    // How many times runTransaction() ran a transaction again on it.
+    int retryCount() const { return retryCount_; }
+    void noteRetry() { ++retryCount_; }
 
     void* handle() const;
 
@@ -136,6 +148,8 @@ private:
     long long run(const QString& sql, const Params& params, bool prepareNow);
     long long runOnce(const QString& sql, const Params& params, bool prepareNow);
     long long runStatement(const QString& sql, const Params& params, bool prepareNow);
+    long long runRows(const QString& sql, int columns, const QVector<Params>& rows, qsizetype first,
+                      qsizetype count);
     Recordset queryOnce(const QString& sql, const Params& params, const QStringList& onlyColumns);
     Recordset queryStatement(const QString& sql, const Params& params, const QStringList& onlyColumns);
     static void dropIdleStatements(dbdetail::Link& link);
@@ -156,6 +170,7 @@ private:
     std::function<void(const QString&)> serverNotice_;
     int loginTimeout_ = 120;
     int reopenCount_ = 0;
+    int retryCount_ = 0;
     unsigned long long transactionSerial_ = 0;
     std::vector<size_t> recentSql_;         // hashes of statements run lately, to spot repeats
 };

@@ -24,11 +24,24 @@ QString GetNumber(const QString& seriesId) { return readSeries(QStringLiteral("c
 
 QString GetYearNumber(const QString& seriesId) { return readSeries(session().finYearDbName, seriesId); }
 
+namespace {
+QString advanceSql(const QString& database)
+{
+    return QStringLiteral("Update ") + checkedName(database) + QStringLiteral(".numbersetup set no_value=? Where no_id=?");
+}
+
+QString lockSql(const QString& database)
+{
+    return QStringLiteral("Select no_value from ") + checkedName(database)
+        + QStringLiteral(".numbersetup Where no_id=? for update");
+}
+}  // namespace
+
+QStringList seriesStatements(const QString& database) { return {lockSql(database), advanceSql(database)}; }
+
 void AdvanceSeries(const QString& database, const QString& seriesId, const QString& savedCode)
 {
-    db().execute(QStringLiteral("Update ") + checkedName(database)
-                     + QStringLiteral(".numbersetup set no_value=? Where no_id=?"),
-                 {NextCode(savedCode.trimmed()), seriesId});
+    db().execute(advanceSql(database), {NextCode(savedCode.trimmed()), seriesId});
 }
 
 QString ClaimCode(const QString& database, const QString& seriesId, const QString& shownCode,
@@ -36,9 +49,7 @@ QString ClaimCode(const QString& database, const QString& seriesId, const QStrin
 {
     QString current;
     {
-        Recordset rs = db().query(QStringLiteral("Select no_value from ") + checkedName(database)
-                                      + QStringLiteral(".numbersetup Where no_id=? for update"),
-                                  {seriesId});
+        Recordset rs = db().query(lockSql(database), {seriesId});
         if (rs.eof())
             throw DbError(QStringLiteral("Error in Number Setup!!!.   ") + kCrLf + QStringLiteral("Contact System Administrator.   "));
         current = rs.text(0).trimmed();

@@ -24,6 +24,10 @@ void AdvanceSeries(const QString& database, const QString& seriesId, const QStri
 QString ClaimCode(const QString& database, const QString& seriesId, const QString& shownCode,
                   const std::function<bool(const QString&)>& taken);
 
+// The statements ClaimCode and AdvanceSeries run on a database's series, to
+// prepare them ahead.
+QStringList seriesStatements(const QString& database);
+
 // The code that follows code: the digits at its end are counted up, keeping
 // their width ("PSPTVM0000009" -> "PSPTVM0000010", "ABC" -> "ABC1").
 QString NextCode(const QString& code);

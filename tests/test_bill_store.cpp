@@ -6,6 +6,9 @@
 #include "core/session_context.h"
 #include "fixtures.h"
 
+#include <array>
+#include <functional>
+
 #include <QDateTime>
 #include <gtest/gtest.h>
 
@@ -204,8 +207,8 @@ TEST_F(BillStoreTest, TwoThousandLinesGoInAFewStatementsAndComeBackInOrder)
 
     const long long insertsBefore = sessionCounter("Com_insert");
     EXPECT_EQ(bill_store::insertBill(h, rows).billNo, QStringLiteral("TLE0001"));
-    // The header and 2,000 lines at 250 a statement.
-    EXPECT_EQ(sessionCounter("Com_insert") - insertsBefore, 1 + 8);
+    // The header, and the 2,000 lines as one command.
+    EXPECT_EQ(sessionCounter("Com_insert") - insertsBefore, 1 + 1);
 
     const std::optional<StoredBill> bill = bill_store::loadBill(QStringLiteral("TLE0001"));
     ASSERT_TRUE(bill.has_value());
@@ -218,6 +221,61 @@ TEST_F(BillStoreTest, TwoThousandLinesGoInAFewStatementsAndComeBackInOrder)
     }
     EXPECT_EQ(bill->header.tel_bill_amt, grandTotalText(rows));
     EXPECT_EQ(grandTotalText(bill->lines), bill->header.tel_bill_amt);
+}
+
+// Prepared while the bill is entered, a save sends only executions: the
+// first save of a connection as the next, in a dozen statements at most.
+TEST_F(BillStoreTest, ASavePreparedAheadSendsOnlyExecutionsInAtMostTwelveStatements)
+{
+    QVector<BillLine> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.push_back(line(QStringLiteral("94%1").arg(i, 8, 10, QLatin1Char('0')), QStringLiteral("E1"),
+                            QStringLiteral("%1.05").arg(100 + i), QString::number(10 * (i + 1))));
+    BillHeader h = header();
+    h.tel_bill_amt = grandTotalText(rows);
+    // A connection of its own: nothing of it is prepared yet.
+    fx::connectProgram();
+    auto counters = [] {
+        Recordset rs = db().query(QStringLiteral(
+            "Select sum(if(variable_name='QUESTIONS', variable_value, 0)), "
+            "sum(if(variable_name='COM_STMT_PREPARE', variable_value, 0)), "
+            "sum(if(variable_name='COM_STMT_CLOSE', variable_value, 0)) from information_schema.session_status"));
+        return std::array<long long, 3>{rs.integer(0), rs.integer(1), rs.integer(2)};
+    };
+    auto sent = [&](const std::function<void()>& save) {
+        counters();
+        const auto first = counters();
+        const auto reading = counters();
+        const auto before = counters();
+        save();
+        const auto after = counters();
+        return std::array<long long, 3>{after[0] - before[0] - (reading[0] - first[0]), after[1] - before[1],
+                                        after[2] - before[2]};
+    };
+    for (int save = 1; save <= 2; ++save) {
+        bill_store::prepareSave();
+        h.tel_bill_no = series();
+        const auto inserted = sent([&] { EXPECT_FALSE(bill_store::insertBill(h, rows).billNo.isEmpty()); });
+        EXPECT_LE(inserted[0], 12) << "save " << save;
+        EXPECT_EQ(inserted[1], 0) << "save " << save;
+        EXPECT_EQ(inserted[2], 0) << "save " << save;
+    }
+    std::optional<StoredBill> stored = bill_store::loadBill(h.tel_bill_no);
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->lines.size(), rows.size());
+    stored->lines[5].trans_bill_amt = QStringLiteral("999.99");
+    bill_store::prepareSave();
+    const auto updated = sent([&] {
+        EXPECT_EQ(bill_store::updateBill(stored->header, stored->lines), bill_store::UpdateResult::Saved);
+    });
+    EXPECT_LE(updated[0], 12);
+    EXPECT_EQ(updated[1], 0);
+    EXPECT_EQ(updated[2], 0);
+    EXPECT_EQ(fx::scalar(QStringLiteral("Select trans_bill_amt from fy_current.acc_tel_exp_trans where "
+                                        "trans_bill_no=? and trans_tel_no=?"),
+                         {h.tel_bill_no, QStringLiteral("9400000005")}),
+              QStringLiteral("999.99"));
+    EXPECT_EQ(lineCount(h.tel_bill_no), 300);
 }
 
 TEST_F(BillStoreTest, AnUpdateRewritesTheHeaderAndReplacesEveryLine)

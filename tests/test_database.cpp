@@ -266,7 +266,7 @@ TEST_F(DatabaseTest, MultiRowInsertKeepsEveryValueExactly)
                             QStringLiteral("\"double\" ?"),   QString(),
                             QStringLiteral(""),               QStringLiteral("tab\tnew\nline"),
                             QStringLiteral("Ünïcødé ₹ 𝄞")};
-    // 523 rows at 100 a statement: five full statements and one of 23.
+    // 523 rows at 100 a command: five full arrays and one of 23.
     constexpr int kRows = 523;
     QVector<Params> rows;
     for (int n = 0; n < kRows; ++n) {
@@ -296,6 +296,68 @@ TEST_F(DatabaseTest, MultiRowInsertKeepsEveryValueExactly)
             EXPECT_EQ(rs.number(4), read / 8.0) << read;
     }
     EXPECT_EQ(read, kRows);
+}
+
+// Each column goes as one array of its own kind: a decimal as its exact text,
+// whole numbers as numbers, and a column whose values differ in kind as text.
+TEST_F(DatabaseTest, MultiRowInsertSendsDecimalsExactlyAndAColumnOfMixedKindsAsText)
+{
+    db().execute(QStringLiteral("Create temporary table t_kinds (n int, code decimal(22,2), amount decimal(12,2), "
+                                "mixed varchar(20) null, day date null)"));
+    const QStringList codes{QStringLiteral("12345678901234567890.12"), QStringLiteral("0.07"),
+                            QStringLiteral("9999999999.99"), QStringLiteral("-0.01")};
+    const QStringList amounts{QStringLiteral("1.15"), QStringLiteral("2.67"), QStringLiteral("9999999999.99"),
+                              QStringLiteral("-12.50")};
+    const QVector<Params> rows{
+        {0, codes[0], amounts[0], 5, QDate(2026, 12, 1)},
+        {1, codes[1], amounts[1], QStringLiteral("five"), QVariant()},
+        {2, codes[2], amounts[2], QVariant(), QDate(2027, 1, 31)},
+        {3, codes[3], amounts[3], 2.5, QDate(2027, 3, 1)},
+    };
+    EXPECT_EQ(db().insertRows(QStringLiteral("Insert into t_kinds (n, code, amount, mixed, day) Values"), 5, rows),
+              4);
+    Recordset rs = db().query(QStringLiteral("Select code, amount, mixed, day from t_kinds order by n"));
+    const QStringList mixed{QStringLiteral("5"), QStringLiteral("five"), QString(), QStringLiteral("2.5")};
+    const QStringList days{QStringLiteral("2026-12-01"), QString(), QStringLiteral("2027-01-31"),
+                           QStringLiteral("2027-03-01")};
+    for (int row = 0; row < 4; ++row, rs.next()) {
+        ASSERT_FALSE(rs.eof()) << row;
+        EXPECT_EQ(rs.text(0), codes[row]) << row;
+        EXPECT_EQ(rs.text(1), amounts[row]) << row;
+        EXPECT_EQ(rs.isNull(2), row == 2) << row;
+        EXPECT_EQ(rs.text(2), mixed[row]) << row;
+        EXPECT_EQ(rs.text(3), days[row]) << row;
+    }
+    EXPECT_TRUE(rs.eof());
+}
+
+// A row the server refuses fails the whole insert; the transaction keeps none
+// of the rows, and the statement takes single rows and arrays again after.
+TEST_F(DatabaseTest, ARefusedRowFailsTheInsertAndTheStatementIsUsableAfter)
+{
+    db().execute(QStringLiteral("Create temporary table t_keys (id int primary key, word varchar(20))"));
+    const QString head = QStringLiteral("Insert into t_keys (id, word) Values");
+    QVector<Params> rows;
+    for (int id = 1; id <= 300; ++id)
+        rows.push_back({id == 200 ? 100 : id, QStringLiteral("w%1").arg(id)});
+    db().begin();
+    try {
+        db().insertRows(head, 2, rows);
+        FAIL() << "a duplicate key was taken";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.nativeCode(), 1062) << e.message().toStdString();
+    }
+    db().rollback();
+    EXPECT_EQ(db().query(QStringLiteral("Select count(*) from t_keys")).integer(0), 0);
+
+    // The same statement with one row of values, then arrays again.
+    EXPECT_EQ(db().execute(Connection::rowsStatement(head, 2), {7, QStringLiteral("seven")}), 1);
+    rows[199][0] = 200;
+    rows.removeAt(6);  // id 7 is stored
+    EXPECT_EQ(db().insertRows(head, 2, rows), 299);
+    EXPECT_EQ(db().query(QStringLiteral("Select count(*), sum(id), max(word) from t_keys")).integer(0), 300);
+    EXPECT_EQ(db().query(QStringLiteral("Select sum(id) from t_keys")).integer(0), 300 * 301 / 2);
+    EXPECT_EQ(db().query(QStringLiteral("Select word from t_keys where id=7")).text(0), QStringLiteral("seven"));
 }
 
 TEST_F(DatabaseTest, MultiRowInsertRefusesARowOfTheWrongWidthBeforeSendingAnything)

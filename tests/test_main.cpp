@@ -35,10 +35,14 @@ int main(int argc, char** argv)
     registerScreenOpeners();
     ::testing::InitGoogleTest(&argc, argv);
 
+    // A workstation of the cluster tests works on the cluster alone.
+    const bool clusterClerk = qEnvironmentVariableIsSet("CORVINA_CLUSTER_CLERK");
     TestServer server;
-    if (!server.start(fx::yearDatabases()))
-        return 1;
-    fx::setServerPort(server.port());
+    if (!clusterClerk) {
+        if (!server.start(fx::yearDatabases()))
+            return 1;
+        fx::setServerPort(server.port());
+    }
     auto scriptedPlatform = std::make_unique<ScriptedPlatform>();
     scriptedPlatform->appFolder = home.path() + QStringLiteral("/app");
     installPlatform(std::move(scriptedPlatform));
@@ -47,7 +51,9 @@ int main(int argc, char** argv)
 
     screens::destroyAll();
     resetSession();
-    fx::admin().close();
-    server.stop();
+    if (!clusterClerk) {
+        fx::admin().close();
+        server.stop();
+    }
     return result;
 }
