@@ -43,7 +43,12 @@ QString selectEventSql()
         + QStringLiteral(" Where event_slno=? and comp_code=? and unit_code=?");
 }
 
-QString billTakenSql() { return QStringLiteral("Select 1 from ") + yearTable("acc_tel_exp") + QStringLiteral(" Where tel_bill_no=?"); }
+// A locking read: it sees a bill another server of a cluster committed after
+// this transaction's first read, which a plain read would not.
+QString billTakenSql()
+{
+    return QStringLiteral("Select 1 from ") + yearTable("acc_tel_exp") + QStringLiteral(" Where tel_bill_no=? for update");
+}
 
 QString insertHeaderSql()
 {
@@ -128,6 +133,20 @@ void insertLines(const QString& billNo, const QVector<BillLine>& rows)
                           cellNumberText(line.trans_slno), line.trans_unit_code, line.trans_comp_code,
                           line.trans_dept_code, line.trans_desig_code});
     db().insertRows(insertLinesHead(), kLineColumns, values);
+}
+
+// A bill number found free and then taken by a save that another server of a
+// cluster committed meanwhile makes the insert meet a duplicate: a conflict
+// of two saves like any other, so the save runs again with the next number.
+void insertHeader(const Params& values)
+{
+    try {
+        db().execute(insertHeaderSql(), values);
+    } catch (const DbError& e) {
+        if (e.nativeCode() != 1062)
+            throw;
+        throw DbError(QStringLiteral("Another save took the bill number meanwhile."), QStringLiteral("40001"), 1213);
+    }
 }
 
 bool exists(const QString& sql, const Params& params)
@@ -221,20 +240,28 @@ InsertResult insertBill(const BillHeader& header, const QVector<BillLine>& rows)
     const QString database = checkedName(s.finYearDbName);
     const QString series = billSeries(s.compCode, s.unitCode);
     const QDateTime now = QDateTime::currentDateTime();
+    const QVariant createdDate = dates::auditDate(now.date());
+    const QVariant createdTime = dates::auditTime(now.time());
+    // After a commit the cluster refused: the bill stored all the same is
+    // this save's when it carries its number and stamp.
+    const auto landed = [&] {
+        return exists(QStringLiteral("Select 1 from ") + yearTable("acc_tel_exp")
+                          + QStringLiteral(" Where tel_bill_no=? and created_by=? and created_date=? and "
+                                           "created_time=? and tel_remarks=?"),
+                      {result.billNo, sessionUserNumber(), createdDate, createdTime, header.tel_remarks.trimmed()});
+    };
     runTransaction(db(), [&] {
         // The bill number is the key of the whole table, and an event's number
         // is never a bill's of the event's company and unit.
         result.billNo = ClaimCode(database, series, shown, [](const QString& candidate) {
             return exists(billTakenSql(), {candidate}) || isEventNumber(candidate);
         });
-        db().execute(insertHeaderSql(),
-                     {s.unitCode, s.compCode, header.tel_prov_code.trimmed(), result.billNo,
+        insertHeader({s.unitCode, s.compCode, header.tel_prov_code.trimmed(), result.billNo,
                       dateValue(header.tel_entry_date), monthValue(header.tel_bill_month), header.tel_remarks.trimmed(),
-                      amountParam(header.tel_bill_amt), sessionUserNumber(), dates::auditDate(now.date()),
-                      dates::auditTime(now.time())});
+                      amountParam(header.tel_bill_amt), sessionUserNumber(), createdDate, createdTime});
         AdvanceSeries(database, series, result.billNo);
         insertLines(result.billNo, rows);
-    });
+    }, landed);
     return result;
 }
 
@@ -244,6 +271,16 @@ UpdateResult updateBill(const BillHeader& header, const QVector<BillLine>& rows,
     const QString billNo = header.tel_bill_no.trimmed();
     const QDateTime now = QDateTime::currentDateTime();
     UpdateResult result = UpdateResult::Saved;
+    const QVariant modifiedDate = dates::auditDate(now.date());
+    const QVariant modifiedTime = dates::auditTime(now.time());
+    const auto landed = [&] {
+        return result == UpdateResult::Saved
+            && exists(QStringLiteral("Select 1 from ") + yearTable("acc_tel_exp")
+                          + QStringLiteral(" Where tel_bill_no=? and unit_code=? and comp_code=? and row_version=? "
+                                           "and modified_by=? and modified_date=? and modified_time=?"),
+                      {billNo, s.unitCode, s.compCode, header.row_version + 1, sessionUserNumber(), modifiedDate,
+                       modifiedTime});
+    };
     runTransaction(db(), [&] {
         result = UpdateResult::Saved;
         // The version is raised by every update, so a written header always
@@ -251,9 +288,8 @@ UpdateResult updateBill(const BillHeader& header, const QVector<BillLine>& rows,
         const long long changed = db().execute(
             updateHeaderSql(),
             {header.tel_prov_code.trimmed(), dateValue(header.tel_entry_date), monthValue(header.tel_bill_month),
-             header.tel_remarks.trimmed(), amountParam(header.tel_bill_amt), sessionUserNumber(),
-             dates::auditDate(now.date()), dates::auditTime(now.time()), billNo, s.unitCode, s.compCode,
-             header.row_version});
+             header.tel_remarks.trimmed(), amountParam(header.tel_bill_amt), sessionUserNumber(), modifiedDate,
+             modifiedTime, billNo, s.unitCode, s.compCode, header.row_version});
         if (changed <= 0) {
             // Nothing was written: the empty transaction commits nothing.
             result = whyNotWritten(billNo, changedBy);
@@ -261,7 +297,7 @@ UpdateResult updateBill(const BillHeader& header, const QVector<BillLine>& rows,
         }
         db().execute(deleteLinesSql(), {billNo, s.unitCode, s.compCode});
         insertLines(billNo, rows);
-    });
+    }, landed);
     return result;
 }
 

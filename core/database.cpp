@@ -40,6 +40,7 @@ struct Link {
     int transactionStatements = 0;       // statements of it that the server carried out
     std::vector<std::shared_ptr<Prepared>> cache;
     unsigned long long uses = 0;
+    bool clusterNode = false;            // a node of a Galera cluster (wsrep_on)
 };
 
 }  // namespace dbdetail
@@ -192,6 +193,22 @@ bool bindParams(SQLHSTMT stmt, const Params& params, std::shared_ptr<ParamBuffer
     return true;
 }
 
+// Whether the server is a node of a Galera cluster. A server that does not
+// know the variable is not one.
+bool isClusterNode(SQLHDBC dbc)
+{
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt)))
+        return false;
+    std::u16string text = u"SELECT @@wsrep_on";
+    SQLINTEGER on = 0;
+    SQLLEN indicator = 0;
+    const bool answered = SQL_SUCCEEDED(SQLExecDirectW(stmt, wptr(text), static_cast<SQLINTEGER>(text.size())))
+        && SQL_SUCCEEDED(SQLFetch(stmt)) && SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_SLONG, &on, 0, &indicator));
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return answered && indicator != SQL_NULL_DATA && on != 0;
+}
+
 std::shared_ptr<Link> connectLink(const QString& connectionString, int loginTimeout)
 {
     SQLHENV env = SQL_NULL_HENV;
@@ -222,6 +239,7 @@ std::shared_ptr<Link> connectLink(const QString& connectionString, int loginTime
     auto link = std::make_shared<Link>();
     link->env = env;
     link->dbc = dbc;
+    link->clusterNode = isClusterNode(dbc);
     return link;
 }
 
@@ -406,6 +424,8 @@ void Connection::close()
 
 bool Connection::isOpen() const { return link_ && !link_->lost; }
 
+bool Connection::isClusterNode() const { return link_ && link_->clusterNode; }
+
 void* Connection::handle() const { return link_ ? link_->dbc : nullptr; }
 
 void Connection::reopen()
@@ -448,6 +468,12 @@ Connection::Lease Connection::statement(const QString& sql, bool prepareNow)
 {
     Link& l = live();
     ++l.uses;
+    // On a Galera node a transaction runs only statements of its own, each
+    // prepared within it: statements kept from earlier transactions, run in
+    // one that the cluster aborts and runs again, let the node commit rows
+    // that the cluster never certified, and lose them later.
+    if (l.clusterNode && l.inTransaction)
+        return ownStatement(l, sql, prepareNow);
     for (const auto& p : l.cache) {
         if (!p->busy && p->sql == sql) {
             p->busy = true;
@@ -502,6 +528,24 @@ Connection::Lease Connection::statement(const QString& sql, bool prepareNow)
     p->lastUse = l.uses;
     l.cache.push_back(p);
     lease.prepared = p;
+    return lease;
+}
+
+Connection::Lease Connection::ownStatement(Link& l, const QString& sql, bool prepare)
+{
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, l.dbc, &stmt)))
+        fail(SQL_HANDLE_DBC, l.dbc);
+    SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
+    Lease lease;
+    lease.link = link_;
+    lease.stmt = stmt;
+    if (prepare) {
+        auto text = wide(sql);
+        if (!SQL_SUCCEEDED(SQLPrepareW(stmt, wptr(text), static_cast<SQLINTEGER>(text.size()))))
+            fail(SQL_HANDLE_STMT, stmt);  // the lease frees the statement
+        lease.isPrepared = true;
+    }
     return lease;
 }
 
@@ -810,6 +854,30 @@ long long Connection::runRows(const QString& sql, int columns, const QVector<Par
     return changed;
 }
 
+long long Connection::insertRowsAsValues(const QString& insertHead, int columns, const QVector<Params>& rows)
+{
+    constexpr qsizetype kRowsPerStatement = 250;
+    const qsizetype perStatement = std::min<qsizetype>(kRowsPerStatement, kMostParameters / columns);
+    QString group = QStringLiteral("(?");
+    for (int c = 1; c < columns; ++c)
+        group += QStringLiteral(",?");
+    group += QLatin1Char(')');
+    long long inserted = 0;
+    for (qsizetype start = 0; start < rows.size(); start += perStatement) {
+        const qsizetype count = std::min<qsizetype>(perStatement, rows.size() - start);
+        QString sql = insertHead.trimmed() + QLatin1Char(' ');
+        Params values;
+        values.reserve(count * columns);
+        for (qsizetype r = start; r < start + count; ++r) {
+            sql += (r > start ? QStringLiteral(",") : QString()) + group;
+            values += rows[r];
+        }
+        const long long changed = run(sql, values, false);
+        inserted += changed > 0 ? changed : 0;
+    }
+    return inserted;
+}
+
 QString Connection::rowsStatement(const QString& insertHead, int columns)
 {
     QString sql = insertHead.trimmed() + QStringLiteral(" (?");
@@ -834,6 +902,12 @@ long long Connection::insertRows(const QString& insertHead, int columns, const Q
     // One statement of one row, prepared once and run with the rows as
     // arrays: the server takes a block of rows in one command.
     const QString sql = rowsStatement(insertHead, columns);
+    // A Galera node inside a transaction gets the rows as values of
+    // statements of their own, a few hundred rows each: a block of rows sent
+    // as arrays, in a transaction that the cluster aborts and runs again,
+    // lets the node commit rows the cluster never certified.
+    if (link_ && link_->clusterNode && link_->inTransaction)
+        return insertRowsAsValues(insertHead, columns, rows);
     const qsizetype perStatement = std::max(1, rowsPerStatement);
     long long inserted = 0;
     for (qsizetype start = 0; start < rows.size(); start += perStatement) {
@@ -1441,7 +1515,7 @@ namespace {
 constexpr int kDeadlock = 1213;        // also a cluster's refused commit (certification failure)
 constexpr int kRefusedCommit = 1180;   // "Got error ... during COMMIT"
 constexpr int kLockWaitTimeout = 1205;
-constexpr int kMostTries = 5;
+constexpr int kMostTries = 6;  // the first try and five more
 }  // namespace
 
 bool isRetryable(const DbError& error, int attempt)
@@ -1455,14 +1529,44 @@ bool isRetryable(const DbError& error, int attempt)
     return conflict && attempt < kMostTries;
 }
 
-void runTransaction(Connection& connection, const std::function<void()>& body)
+namespace {
+// Asks landed with reads that wait until the node has applied everything the
+// cluster committed before them.
+bool landedAfterAll(Connection& connection, const std::function<bool()>& landed)
+{
+    const bool cluster = connection.isClusterNode();
+    bool stored = false;
+    try {
+        if (cluster)
+            connection.execute(QStringLiteral("SET SESSION wsrep_sync_wait=1"));
+        stored = landed();
+    } catch (const DbError&) {
+        stored = false;
+    }
+    if (cluster) {
+        try {
+            connection.execute(QStringLiteral("SET SESSION wsrep_sync_wait=0"));
+        } catch (const DbError&) {
+        }
+    }
+    return stored;
+}
+}  // namespace
+
+void runTransaction(Connection& connection, const std::function<void()>& body, const std::function<bool()>& landed)
 {
     for (int attempt = 1;; ++attempt) {
         bool lost = false;
         try {
             Transaction transaction(connection);
             body();
-            transaction.commit();
+            try {
+                transaction.commit();
+            } catch (const DbError& e) {
+                if (landed && !e.connectionLost() && isRetryable(e, 1) && landedAfterAll(connection, landed))
+                    return;
+                throw;
+            }
             return;
         } catch (const DbError& e) {
             if (!isRetryable(e, attempt))

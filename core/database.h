@@ -135,6 +135,8 @@ public:
     int reopenCount() const { return reopenCount_; }
     // How many times runTransaction() ran a transaction again on it.
     int retryCount() const { return retryCount_; }
+    // The server in use is a node of a Galera cluster.
+    bool isClusterNode() const;
     void noteRetry() { ++retryCount_; }
 
     void* handle() const;
@@ -145,9 +147,11 @@ private:
 
     dbdetail::Link& live();                 // the open link, reopened when lost
     Lease statement(const QString& sql, bool prepareNow);
+    Lease ownStatement(dbdetail::Link& link, const QString& sql, bool prepare);
     long long run(const QString& sql, const Params& params, bool prepareNow);
     long long runOnce(const QString& sql, const Params& params, bool prepareNow);
     long long runStatement(const QString& sql, const Params& params, bool prepareNow);
+    long long insertRowsAsValues(const QString& insertHead, int columns, const QVector<Params>& rows);
     long long runRows(const QString& sql, int columns, const QVector<Params>& rows, qsizetype first,
                       qsizetype count);
     Recordset queryOnce(const QString& sql, const Params& params, const QStringList& onlyColumns);
@@ -256,7 +260,14 @@ private:
 // before anything of it was sent, the transaction is run again from its start
 // on a fresh connection: body must claim everything it needs (codes, locks)
 // inside itself. Any other error, or the last failed try, is thrown.
-void runTransaction(Connection& connection, const std::function<void()>& body);
+//
+// A cluster node may refuse a commit and still store the transaction, when
+// the cluster aborted it late and ran it again itself. `landed`, when given,
+// is asked after a refused commit whether what body wrote is stored all the
+// same (read once the node has applied everything committed before); if so
+// the transaction counts as done and is not run a second time.
+void runTransaction(Connection& connection, const std::function<void()>& body,
+                    const std::function<bool()>& landed = {});
 // True for errors after which the same transaction may simply be tried again.
 bool isRetryable(const DbError& error, int attempt);
 

@@ -3,7 +3,8 @@
 # folder on free ports. All Synced in a cluster of 3 with the demo data loaded
 # once; a write on node2 is read on node3; with node2 killed, node1 and node3
 # still read and accept writes; node2 comes back with what it missed; the
-# cluster stops, starts again from its data and stops.
+# cluster stops and starts again from its data; the program's cluster cases
+# (ClusterTest in corvina_tests, $CORVINA_TESTS) run on it; it stops.
 #
 # Skipped (a message, exit status 0, or $CORVINA_SKIP_CODE when set, as ctest
 # sets it) where galera-4, mariadb-backup or socat is missing.
@@ -147,6 +148,24 @@ echo "ok: the stopped cluster started again in $((SECONDS - t)) s"
 "$db_server" cluster status --datadir "$dir" >/dev/null || fail "status after the restart"
 expect "data after the restart, on node3" "1,2,3,4" "$(sql "$p3" "SELECT GROUP_CONCAT(id ORDER BY id) FROM corvina.cluster_probe")"
 expect "databases not loaded again" 0 "$(grep -c 'creating the databases' "$out" || true)"
+
+# The program's own cases on this cluster: workstations on different nodes
+# saving through the bill entry screen, edits on two nodes, a node killed
+# under a workstation (that one last: node2 stays down).
+if [ -n "${CORVINA_TESTS:-}" ] && [ -x "$CORVINA_TESTS" ]; then
+  t=$SECONDS
+  mkdir -p "$work/clerks"
+  CORVINA_CLUSTER_SERVERS="127.0.0.1:$p1,127.0.0.1:$p2,127.0.0.1:$p3" CORVINA_CLUSTER_DIR="$dir" \
+    CORVINA_CLUSTER_CLERK_LOGS="$work/clerks" "$CORVINA_TESTS" --gtest_filter='ClusterTest.*' >"$work/program.out" 2>&1 || {
+    tail -60 "$work/program.out" >&2
+    for f in "$work"/clerks/*.log; do [ -f "$f" ] && { echo "--- $f" >&2; grep -v '^saved ' "$f" | tail -20 >&2; }; done
+    fail "the program's cases on the cluster"
+  }
+  grep -h '^clerk saved' "$work"/clerks/*.log || true
+  echo "ok: the program's cases on the cluster ($((SECONDS - t)) s)"
+else
+  echo "the program's cases skipped: CORVINA_TESTS names no test program"
+fi
 "$db_server" cluster stop --datadir "$dir" >"$out" 2>&1 || fail "the last cluster stop"
 
 echo "cluster test passed in $((SECONDS - began)) s (a new cluster started in $start_time s)"

@@ -11,6 +11,7 @@
 #include "bills/bill_lines_grid.h"
 #include "bills/bill_list.h"
 #include "bills/bill_store.h"
+#include "bills/salary_deduction.h"
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/entry.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -112,6 +114,13 @@ Tagged tagged(Connection& c, const QString& tag, int linesEach)
     return {rs.integer(0), rs.integer(1), rs.integer(2)};
 }
 
+// The bills of a tag an earlier run left.
+void forget(const QString& tag)
+{
+    checker(0)->execute(QStringLiteral("Delete from acc2627.acc_tel_exp where tel_remarks like ?"),
+                        {tag + QStringLiteral(" %")});
+}
+
 int templateLineCount()
 {
     auto c = checker(0);
@@ -138,6 +147,7 @@ struct ClerkResult {
     bool passed = false;
     int saved = -1;
     int messages = -1;
+    int retries = -1;
     QString output;
 };
 ClerkResult finish(QProcess& p)
@@ -145,12 +155,20 @@ ClerkResult finish(QProcess& p)
     ClerkResult r;
     p.waitForFinished(600000);
     r.output = QString::fromUtf8(p.readAll());
+    if (const QByteArray keep = qgetenv("CORVINA_CLUSTER_CLERK_LOGS"); !keep.isEmpty()) {
+        // Where the cluster script keeps each workstation's account of its saves.
+        static int finished = 0;
+        QFile log(QString::fromLocal8Bit(keep) + QStringLiteral("/clerk-%1.log").arg(++finished));
+        if (log.open(QIODevice::WriteOnly))
+            log.write(r.output.toUtf8());
+    }
     r.passed = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     const qsizetype at = r.output.indexOf(QStringLiteral("clerk saved "));
     if (at >= 0) {
         const QStringList words = r.output.mid(at).section(QLatin1Char('\n'), 0, 0).split(QLatin1Char(' '));
         r.saved = words.value(2).toInt();
         r.messages = words.value(4).toInt();
+        r.retries = words.value(8).toInt();
     }
     return r;
 }
@@ -191,7 +209,7 @@ TEST(ClusterClerk, SavesItsBills)
     ASSERT_FALSE(model->lines.isEmpty());
 
     auto* list = screens::show<frmTelephoneExpenseList>();
-    int saved = 0, messages = 0;
+    int saved = 0, messages = 0, notices = 0;
     for (int b = 1; b <= bills; ++b) {
         QTest::keyClick(list, Qt::Key_F2);
         frmTelephoneExp* s = screens::find<frmTelephoneExp>();
@@ -204,28 +222,43 @@ TEST(ClusterClerk, SavesItsBills)
         s->DtMonth->setDate(QDate(2027, 1, 1));
         s->TxRemarks->setText(QStringLiteral("%1 %2").arg(tag).arg(b));
         QVector<BillLine> lines = model->lines;
-        for (qsizetype i = 0; i < lines.size(); ++i)
+        for (qsizetype i = 0; i < lines.size(); ++i) {
             lines[i].trans_bill_amt = QStringLiteral("%1.%2").arg(100 + (b * 7 + i) % 900).arg(b % 100, 2, 10,
                                                                                                   QLatin1Char('0'));
+            applyDeduction(lines[i]);  // as Enter in the amount works it out
+        }
         s->Lines->loadLines(lines);
         // The earlier bills of the month hold the same numbers: the clerk says
-        // yes to billing them again.
+        // yes to billing each again. A bill saved under another number than
+        // the one shown is told as a notice; any other message is a fault.
         for (int tries = 0; tries < (retryAfterMessage ? 3 : 1); ++tries) {
             const size_t shown = ui.messages.size();
-            ui.answers.assign(4, true);
+            ui.answers.assign(static_cast<size_t>(lines.size()) + 1, true);
             QTest::keyClick(s, Qt::Key_F5);
             ui.answers.clear();
-            if (ui.messages.size() == shown)
+            bool fault = false;
+            for (size_t m = shown; m < ui.messages.size(); ++m) {
+                if (ui.messages[m].icon == MessageIcon::Information && s->hasStoredBill()) {
+                    ++notices;
+                    continue;
+                }
+                fault = true;
+                ++messages;
+                std::printf("message at bill %d: %s\n", b, qPrintable(ui.messages[m].text.simplified()));
+            }
+            if (!fault)
                 break;
-            ++messages;
-            std::printf("message at bill %d: %s\n", b, qPrintable(ui.messages.back().text.simplified()));
         }
-        if (!s->isEntering() && s->hasStoredBill())
+        // The next bill takes the clerk a moment, if a short one.
+        QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(0, 60)));
+        if (!s->isEntering() && s->hasStoredBill()) {
             ++saved;
-        else
+            std::printf("saved %s %d as %s\n", qPrintable(tag), b, qPrintable(s->LbSerialNo->text()));
+        } else {
             s->setMode(EntryMode::Viewing);
+        }
     }
-    std::printf("clerk saved %d messages %d\n", saved, messages);
+    std::printf("clerk saved %d messages %d notices %d retries %d\n", saved, messages, notices, db().retryCount());
     std::fflush(stdout);
     EXPECT_EQ(saved, bills);
     if (!retryAfterMessage)
@@ -243,6 +276,7 @@ TEST_F(ClusterTest, TwoWorkstationsOnTwoNodesSaveUnderOneSeriesWithoutAWord)
 {
     const int lines = templateLineCount();
     ASSERT_GT(lines, 0);
+    forget(QStringLiteral("two-%"));
     auto first = startClerk(serversFrom(0), 200, QStringLiteral("two-a"), false);
     auto second = startClerk(serversFrom(1), 200, QStringLiteral("two-b"), false);
     const ClerkResult a = finish(*first);
@@ -252,6 +286,8 @@ TEST_F(ClusterTest, TwoWorkstationsOnTwoNodesSaveUnderOneSeriesWithoutAWord)
     EXPECT_EQ(a.saved, 200);
     EXPECT_EQ(b.saved, 200);
     EXPECT_EQ(a.messages + b.messages, 0);
+    // The two met: some saves ran again.
+    EXPECT_GT(a.retries + b.retries, 0);
 
     auto c = checker(2);
     const Tagged both = tagged(*c, QStringLiteral("two-%"), lines);
@@ -323,6 +359,7 @@ TEST_F(ClusterTest, ZANodeKilledWhileAClerkSavesLeavesNothingHalfSaved)
 {
     const int lines = templateLineCount();
     ASSERT_GT(lines, 0);
+    forget(QStringLiteral("kill"));
     const QString pidFile = qEnvironmentVariable("CORVINA_CLUSTER_DIR") + QStringLiteral("/node2/mysqld.pid");
     ASSERT_TRUE(QFile::exists(pidFile)) << pidFile.toStdString();
     auto clerk = startClerk(serversFrom(1), 60, QStringLiteral("kill"), true);
