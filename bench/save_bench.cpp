@@ -327,8 +327,8 @@ CrowdResult crowd(const QStringList& nodes)
     result.seconds = (lastEnd - startAt) / 1000.0;
 
     Recordset rs = db().query(QStringLiteral(
-        "Select count(*), coalesce(sum(lines), 0), coalesce(sum(lines <> ?), 0) from (Select tel_bill_no, "
-        "(Select count(*) from acc2627.acc_tel_exp_trans where trans_bill_no=tel_bill_no) lines from "
+        "Select count(*), coalesce(sum(line_count), 0), coalesce(sum(line_count <> ?), 0) from (Select tel_bill_no, "
+        "(Select count(*) from acc2627.acc_tel_exp_trans where trans_bill_no=tel_bill_no) line_count from "
         "acc2627.acc_tel_exp where tel_remarks like 'clerk %') bills"), {linesEach});
     result.storedBills = static_cast<int>(rs.integer(0));
     result.storedLines = rs.integer(1);

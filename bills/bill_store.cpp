@@ -250,17 +250,39 @@ InsertResult insertBill(const BillHeader& header, const QVector<BillLine>& rows)
                                            "created_time=? and tel_remarks=?"),
                       {result.billNo, sessionUserNumber(), createdDate, createdTime, header.tel_remarks.trimmed()});
     };
-    runTransaction(db(), [&] {
-        // The bill number is the key of the whole table, and an event's number
-        // is never a bill's of the event's company and unit.
-        result.billNo = ClaimCode(database, series, shown, [](const QString& candidate) {
-            return exists(billTakenSql(), {candidate}) || isEventNumber(candidate);
-        });
+    // The bill number is the key of the whole table, and an event's number
+    // is never a bill's of the event's company and unit.
+    const auto taken = [](const QString& candidate) {
+        return exists(billTakenSql(), {candidate}) || isEventNumber(candidate);
+    };
+    const auto writeBill = [&] {
         insertHeader({s.unitCode, s.compCode, header.tel_prov_code.trimmed(), result.billNo,
                       dateValue(header.tel_entry_date), monthValue(header.tel_bill_month), header.tel_remarks.trimmed(),
                       amountParam(header.tel_bill_amt), sessionUserNumber(), createdDate, createdTime});
-        AdvanceSeries(database, series, result.billNo);
         insertLines(result.billNo, rows);
+    };
+    if (db().isClusterNode()) {
+        // Every save writes the series row, and of the saves that overlap a
+        // cluster lets one commit: with the number taken in a short
+        // transaction of its own and the bill written under it in a second,
+        // saves seldom overlap. A bill that fails after its number was taken
+        // leaves that number unused.
+        for (int round = 1;; ++round) {
+            result.billNo = TakeNextCode(database, series, taken);
+            try {
+                runTransaction(db(), writeBill, landed);
+                return result;
+            } catch (const DbError& e) {
+                // The number taken by a record written outside the series: the next one.
+                if (round >= 2 || !isRetryable(e, 1))
+                    throw;
+            }
+        }
+    }
+    runTransaction(db(), [&] {
+        result.billNo = ClaimCode(database, series, shown, taken);
+        writeBill();
+        AdvanceSeries(database, series, result.billNo);
     }, landed);
     return result;
 }

@@ -133,7 +133,8 @@ public:
 
     // How many times a lost connection was opened again.
     int reopenCount() const { return reopenCount_; }
-    // How many times runTransaction() ran a transaction again on it.
+    // How many times runTransaction() ran a transaction again on it (and
+    // other work of a save that was tried again, as a claim of a number).
     int retryCount() const { return retryCount_; }
     // The server in use is a node of a Galera cluster.
     bool isClusterNode() const;

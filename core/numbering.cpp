@@ -1,5 +1,8 @@
 #include "core/numbering.h"
 
+#include <QRandomGenerator>
+#include <QThread>
+
 #include "core/messages.h"
 #include "core/session_context.h"
 
@@ -65,6 +68,48 @@ QString ClaimCode(const QString& database, const QString& seriesId, const QStrin
         code = NextCode(code);
     }
     return code;
+}
+
+QString TakeNextCode(const QString& database, const QString& seriesId,
+                     const std::function<bool(const QString&)>& taken)
+{
+    // Read, then move the series on only if it still holds what was read: a
+    // single statement, so that another server's claim seldom meets it, and
+    // one that did (refused by the cluster, or finding the series moved)
+    // costs nothing but another read.
+    constexpr int kMostClaims = 50;
+    const QString readSql = QStringLiteral("Select no_value from ") + checkedName(database)
+        + QStringLiteral(".numbersetup Where no_id=?");
+    const QString moveSql = QStringLiteral("Update ") + checkedName(database)
+        + QStringLiteral(".numbersetup set no_value=? Where no_id=? and no_value=?");
+    for (int attempt = 1;; ++attempt) {
+        QString current;
+        {
+            Recordset rs = db().query(readSql, {seriesId});
+            if (rs.eof())
+                throw DbError(QStringLiteral("Error in Number Setup!!!.   ") + kCrLf
+                              + QStringLiteral("Contact System Administrator.   "));
+            current = rs.text(0).trimmed();
+        }
+        long long moved = 0;
+        try {
+            moved = db().execute(moveSql, {NextCode(current), seriesId, current});
+        } catch (const DbError& e) {
+            if (!isRetryable(e, 1))
+                throw;
+        }
+        // A code the series had left behind a record is passed over.
+        if (moved == 1 && !taken(current))
+            return current;
+        if (moved != 1 && attempt >= kMostClaims)
+            throw DbError(QStringLiteral("The series ") + seriesId
+                              + QStringLiteral(" was taken by other saves at every try."),
+                          QStringLiteral("40001"), 1213);
+        if (moved != 1) {
+            db().noteRetry();
+            QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(1, 21)));
+        }
+    }
 }
 
 QString NextCode(const QString& code)

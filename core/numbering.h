@@ -24,6 +24,13 @@ void AdvanceSeries(const QString& database, const QString& seriesId, const QStri
 QString ClaimCode(const QString& database, const QString& seriesId, const QString& shownCode,
                   const std::function<bool(const QString&)>& taken);
 
+// Outside a transaction: takes the series' current code (or the first after
+// it that no record holds) and moves the series past it. For a cluster, where
+// a save that held the series row while it wrote its record would meet the
+// saves of every other server.
+QString TakeNextCode(const QString& database, const QString& seriesId,
+                     const std::function<bool(const QString&)>& taken);
+
 // The statements ClaimCode and AdvanceSeries run on a database's series, to
 // prepare them ahead.
 QStringList seriesStatements(const QString& database);
