@@ -112,8 +112,9 @@ public:
     // Inserts rows: insertHead is the statement up to its values ("Insert
     // into t(a,b,c) Values"), each row holds `columns` values. The rows go as
     // arrays to one prepared statement of one row, up to rowsPerStatement of
-    // them in one command; numbers go as numbers, texts as texts. Returns the
-    // number of rows inserted.
+    // them in one command; numbers go as numbers, texts as texts. On a
+    // cluster node inside a transaction they go as values of statements of a
+    // few hundred rows instead. Returns the number of rows inserted.
     long long insertRows(const QString& insertHead, int columns, const QVector<Params>& rows,
                          int rowsPerStatement = 5000);
     // The statement insertRows runs for insertHead, to prepare it ahead.

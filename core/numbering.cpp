@@ -82,6 +82,25 @@ QString TakeNextCode(const QString& database, const QString& seriesId,
         + QStringLiteral(".numbersetup Where no_id=?");
     const QString moveSql = QStringLiteral("Update ") + checkedName(database)
         + QStringLiteral(".numbersetup set no_value=? Where no_id=? and no_value=?");
+    // The read waits until the node has applied what the cluster committed
+    // before it, so that it does not offer the series as it stood before
+    // another server's claim.
+    struct CausalReads {
+        bool on = db().isClusterNode();
+        CausalReads()
+        {
+            if (on)
+                db().execute(QStringLiteral("SET SESSION wsrep_sync_wait=1"));
+        }
+        ~CausalReads()
+        {
+            try {
+                if (on)
+                    db().execute(QStringLiteral("SET SESSION wsrep_sync_wait=0"));
+            } catch (const DbError&) {
+            }
+        }
+    } causal;
     for (int attempt = 1;; ++attempt) {
         QString current;
         {

@@ -5,8 +5,10 @@
 //
 // A workstation of its own is this program started again for the one case
 // ClusterClerk.SavesItsBills, told what to do by CORVINA_CLUSTER_CLERK
-// ("servers|bills|tag"); it prints "saved S messages M" and fails on any
-// message shown to the clerk unless told to try again after one.
+// ("servers|bills|tag|try again after a message"); it prints a line for each
+// bill saved and "clerk saved S messages M notices N retries R", and fails on
+// any message but the notice of a bill saved under another number, unless
+// told to save again after one.
 #include "bills/bill_entry.h"
 #include "bills/bill_lines_grid.h"
 #include "bills/bill_list.h"
@@ -244,7 +246,8 @@ TEST(ClusterClerk, SavesItsBills)
                 }
                 fault = true;
                 ++messages;
-                std::printf("message at bill %d: %s\n", b, qPrintable(ui.messages[m].text.simplified()));
+                std::printf("message at bill %d: %s [%s]\n", b, qPrintable(ui.messages[m].text.simplified()),
+                            qPrintable(ui.messages[m].details.simplified()));
             }
             if (!fault)
                 break;
