@@ -30,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -252,8 +251,6 @@ TEST(ClusterClerk, SavesItsBills)
             if (!fault)
                 break;
         }
-        // The next bill takes the clerk a moment, if a short one.
-        QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(0, 60)));
         if (!s->isEntering() && s->hasStoredBill()) {
             ++saved;
             std::printf("saved %s %d as %s\n", qPrintable(tag), b, qPrintable(s->LbSerialNo->text()));
