@@ -1,5 +1,6 @@
 #include "bench/bench_support.h"
 
+#include "bills/salary_deduction.h"
 #include "core/database.h"
 #include "masters/employee_query.h"
 #include "widgets/sliced_fill.h"
@@ -66,6 +67,54 @@ void report(const char* what, double ms, double clientMs, const char* goal)
                     goal ? "   goal " : "", goal ? goal : "");
     else
         std::printf("%-46s %9.2f ms   %-34s%s%s\n", what, ms, "", goal ? "goal " : "", goal ? goal : "");
+}
+
+QString literal(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
+
+QVector<BillLine> generatedBillLines(int count, int salt, int sortStep)
+{
+    QVector<BillLine> lines;
+    lines.reserve(count);
+    for (int n = 1; n <= count; ++n) {
+        BillLine line;
+        line.trans_tel_no = QStringLiteral("94%1").arg(n, 8, 10, QLatin1Char('0'));
+        line.emp_name = QStringLiteral("Employee %1").arg(n);
+        line.trans_bill_code = QString::number(990000 + n);
+        line.trans_bill_amt =
+            QStringLiteral("%1.%2").arg(150 + (n + salt) % 900).arg((n + salt) % 100, 2, 10, QLatin1Char('0'));
+        line.trans_sal_cut = n % 2 ? kDeductNo : kDeductYes;
+        line.trans_cug = QStringLiteral("50.00");
+        line.trans_allowance = QStringLiteral("25.00");
+        applyDeduction(line);  // as Enter in the amount works it out
+        line.trans_sub_code = QString::number(n);
+        line.trans_unit_code = n % 2 ? QStringLiteral("TVM") : QStringLiteral("KCH");
+        line.trans_comp_code = QStringLiteral("QZ");
+        line.trans_dept_code = QStringLiteral("D%1").arg(1 + n % 20);
+        line.trans_desig_code = QStringLiteral("G%1").arg(1 + n % 20);
+        line.trans_slno = QString::number(n * sortStep);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+QString clientLinesInsert(const QString& billNo, const QVector<BillLine>& lines, int rowsPerStatement)
+{
+    const QString head = QStringLiteral(
+        "INSERT INTO acc2627.acc_tel_exp_trans (unit_code, comp_code, trans_bill_no, trans_tel_no, trans_sub_code, "
+        "trans_bill_code, trans_bill_amt, trans_sal_cut, trans_cug, trans_allowance, trans_deduct_amt, trans_slno, "
+        "trans_unit_code, trans_comp_code, trans_dept_code, trans_desig_code) VALUES ");
+    QString sql;
+    for (int i = 0; i < lines.size(); ++i) {
+        const BillLine& l = lines[i];
+        sql += (i % rowsPerStatement == 0 ? (i ? QStringLiteral(";\n") : QString()) + head : QStringLiteral(","));
+        sql += QStringLiteral("('TVM','QZ',%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13,%14)")
+                   .arg(literal(billNo), literal(l.trans_tel_no), literal(l.trans_sub_code), l.trans_bill_code,
+                        l.trans_bill_amt, l.trans_sal_cut == kDeductYes ? QStringLiteral("1") : QStringLiteral("0"),
+                        l.trans_cug, l.trans_allowance, l.trans_deduct_amt)
+                   .arg(l.trans_slno, literal(l.trans_unit_code), literal(l.trans_comp_code),
+                        literal(l.trans_dept_code), literal(l.trans_desig_code));
+    }
+    return sql + QStringLiteral(";\n");
 }
 
 QString withCompany(QString sql)

@@ -2,8 +2,11 @@
 // What the benchmark programs share: the connection to their throwaway
 // server, the mariadb client's time beside the program's, medians, the report
 // line and the server's statement counters.
+#include "bills/bill_lines.h"
+
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <functional>
 #include <vector>
 
@@ -23,6 +26,19 @@ double clientRunMs(int port, const QStringList& args, const QString& inputFile =
 
 // One line of a benchmark's table; the ratio to the client when there is one.
 void report(const char* what, double ms, double clientMs = 0, const char* goal = nullptr);
+
+// A text as a quoted literal for the client's copy of a statement: the
+// values here are made by the benchmarks and hold no quotes.
+QString literal(const QString& text);
+
+// Lines of a new bill as the grid gives them: numbers 1 to count of the first
+// provider, their deduction worked out; `salt` varies the amounts, the Sort
+// values go in steps of sortStep.
+QVector<BillLine> generatedBillLines(int count, int salt = 0, int sortStep = 1);
+
+// The client's copy of a bill's lines: INSERT statements of rowsPerStatement
+// rows each, every one ending in ";\n".
+QString clientLinesInsert(const QString& billNo, const QVector<BillLine>& lines, int rowsPerStatement);
 
 // The screens' queries with the company in place of its markers, for the client.
 QString withCompany(QString sql);

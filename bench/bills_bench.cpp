@@ -177,10 +177,6 @@ double clientMs(const QString& script, const std::function<void()>& after = {})
     return median(times);
 }
 
-// A literal for the client's copy of a statement: the values here are made by
-// this program and hold no quotes.
-QString literal(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
-
 // The session's statement counters of the program's connection.
 Counters readCounters() { return sessionCounters(db()); }
 
@@ -193,29 +189,7 @@ Counters readingCost()
 }
 
 // The new bill's lines: numbers 1 to 2,000 of the provider, as the grid gives them.
-QVector<BillLine> newBillLines()
-{
-    QVector<BillLine> lines;
-    for (int n = 1; n <= kNewBillLines; ++n) {
-        BillLine line;
-        line.trans_tel_no = QStringLiteral("94%1").arg(n, 8, 10, QLatin1Char('0'));
-        line.emp_name = QStringLiteral("Employee %1").arg(n);
-        line.trans_bill_code = QString::number(990000 + n);
-        line.trans_bill_amt = QStringLiteral("%1.%2").arg(150 + n % 900).arg(n % 100, 2, 10, QLatin1Char('0'));
-        line.trans_sal_cut = n % 2 ? kDeductNo : kDeductYes;
-        line.trans_cug = QStringLiteral("50.00");
-        line.trans_allowance = QStringLiteral("25.00");
-        applyDeduction(line);  // as Enter in the amount works it out
-        line.trans_sub_code = QString::number(n);
-        line.trans_unit_code = n % 2 ? QStringLiteral("TVM") : QStringLiteral("KCH");
-        line.trans_comp_code = QStringLiteral("QZ");
-        line.trans_dept_code = QStringLiteral("D%1").arg(1 + n % 20);
-        line.trans_desig_code = QStringLiteral("G%1").arg(1 + n % 20);
-        line.trans_slno = QString::number(n);
-        lines.push_back(line);
-    }
-    return lines;
-}
+QVector<BillLine> newBillLines() { return generatedBillLines(kNewBillLines); }
 
 BillHeader newBillHeader(const QVector<BillLine>& lines)
 {
@@ -227,27 +201,6 @@ BillHeader newBillHeader(const QVector<BillLine>& lines)
     h.tel_remarks = QStringLiteral("AIRLINK bill Mar 2027");
     h.tel_bill_amt = grandTotalText(lines);
     return h;
-}
-
-// The client's copy of the lines, in statements of 250 lines as the store sends them.
-QString clientLines(const QString& billNo, const QVector<BillLine>& lines)
-{
-    const QString head = QStringLiteral(
-        "INSERT INTO acc2627.acc_tel_exp_trans (unit_code, comp_code, trans_bill_no, trans_tel_no, trans_sub_code, "
-        "trans_bill_code, trans_bill_amt, trans_sal_cut, trans_cug, trans_allowance, trans_deduct_amt, trans_slno, "
-        "trans_unit_code, trans_comp_code, trans_dept_code, trans_desig_code) VALUES ");
-    QString sql;
-    for (int i = 0; i < lines.size(); ++i) {
-        const BillLine& l = lines[i];
-        sql += (i % 250 == 0 ? (i ? QStringLiteral(";\n") : QString()) + head : QStringLiteral(","));
-        sql += QStringLiteral("('TVM','QZ',%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13,%14)")
-                   .arg(literal(billNo), literal(l.trans_tel_no), literal(l.trans_sub_code), l.trans_bill_code,
-                        l.trans_bill_amt, l.trans_sal_cut == kDeductYes ? QStringLiteral("1") : QStringLiteral("0"),
-                        l.trans_cug, l.trans_allowance, l.trans_deduct_amt)
-                   .arg(l.trans_slno, literal(l.trans_unit_code), literal(l.trans_comp_code),
-                        literal(l.trans_dept_code), literal(l.trans_desig_code));
-    }
-    return sql + QStringLiteral(";\n");
 }
 
 struct SaveResult {
@@ -292,7 +245,7 @@ SaveResult insertNewBill(QString& keptBillNo)
                        "%3,1,'2027-03-10','10:00:00');\n"
                        "UPDATE acc2627.numbersetup SET no_value=%4 WHERE no_id=%2;\n")
             .arg(literal(billNo), literal(kSeries), grandTotalText(lines), literal(series))
-        + clientLines(billNo, lines) + QStringLiteral("COMMIT;\n");
+        + clientLinesInsert(billNo, lines, 250) + QStringLiteral("COMMIT;\n");
     result.clientMs = clientMs(script, [&billNo] {
         db().execute(QStringLiteral("Delete from acc2627.acc_tel_exp where tel_bill_no=?"), {billNo});
     });
@@ -335,7 +288,7 @@ SaveResult updateBill(const QString& billNo)
                        "DELETE FROM acc2627.acc_tel_exp_trans WHERE trans_bill_no=%1 AND unit_code='TVM' AND "
                        "comp_code='QZ';\n")
             .arg(literal(billNo), literal(header.tel_remarks), header.tel_bill_amt)
-        + clientLines(billNo, lines) + QStringLiteral("COMMIT;\n");
+        + clientLinesInsert(billNo, lines, 250) + QStringLiteral("COMMIT;\n");
     result.clientMs = clientMs(script);
     return result;
 }

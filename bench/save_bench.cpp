@@ -59,34 +59,9 @@ constexpr int kClientSaves = 5;
 const QString kYearDb = QStringLiteral("acc2627");
 const QString kSeries = QStringLiteral("TLE_QZ_TVM");
 
-QString literal(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
 
-// Lines of a bill as the grid gives them; `salt` varies the amounts.
-QVector<BillLine> billLines(int count, int salt)
-{
-    QVector<BillLine> lines;
-    lines.reserve(count);
-    for (int n = 1; n <= count; ++n) {
-        BillLine line;
-        line.trans_tel_no = QStringLiteral("94%1").arg(n, 8, 10, QLatin1Char('0'));
-        line.emp_name = QStringLiteral("Employee %1").arg(n);
-        line.trans_bill_code = QString::number(990000 + n);
-        line.trans_bill_amt =
-            QStringLiteral("%1.%2").arg(150 + (n + salt) % 900).arg((n + salt) % 100, 2, 10, QLatin1Char('0'));
-        line.trans_sal_cut = n % 2 ? kDeductNo : kDeductYes;
-        line.trans_cug = QStringLiteral("50.00");
-        line.trans_allowance = QStringLiteral("25.00");
-        applyDeduction(line);
-        line.trans_sub_code = QString::number(n);
-        line.trans_unit_code = n % 2 ? QStringLiteral("TVM") : QStringLiteral("KCH");
-        line.trans_comp_code = QStringLiteral("QZ");
-        line.trans_dept_code = QStringLiteral("D%1").arg(1 + n % 20);
-        line.trans_desig_code = QStringLiteral("G%1").arg(1 + n % 20);
-        line.trans_slno = QString::number(n * 10);
-        lines.push_back(line);
-    }
-    return lines;
-}
+// Lines of a bill as the grid gives them, Sort in tens; `salt` varies the amounts.
+QVector<BillLine> billLines(int count, int salt) { return generatedBillLines(count, salt, 10); }
 
 // The header of a new bill, under the number the series shows next (as the
 // entry screen proposes it at F2).
@@ -144,29 +119,13 @@ double clientScriptMs(int port, const QString& script)
 // The client's own save: the header and the rows as one INSERT in one transaction.
 QString clientSave(const QString& billNo, const QVector<BillLine>& lines)
 {
-    QString sql = QStringLiteral(
-                      "START TRANSACTION;\n"
-                      "INSERT INTO acc2627.acc_tel_exp (unit_code, comp_code, tel_prov_code, tel_bill_no, "
-                      "tel_entry_date, tel_bill_month, tel_remarks, tel_bill_amt, created_by, created_date, "
-                      "created_time) VALUES ('TVM','QZ','PSPTVM0000001',%1,'2027-03-10','2027-03-01','client bill',%2,1,"
-                      "'2027-03-10','10:00:00');\n"
-                      "INSERT INTO acc2627.acc_tel_exp_trans (unit_code, comp_code, trans_bill_no, trans_tel_no, "
-                      "trans_sub_code, trans_bill_code, trans_bill_amt, trans_sal_cut, trans_cug, trans_allowance, "
-                      "trans_deduct_amt, trans_slno, trans_unit_code, trans_comp_code, trans_dept_code, "
-                      "trans_desig_code) VALUES ")
-                      .arg(literal(billNo), grandTotalText(lines));
-    for (int i = 0; i < lines.size(); ++i) {
-        const BillLine& l = lines[i];
-        if (i)
-            sql += QLatin1Char(',');
-        sql += QStringLiteral("('TVM','QZ',%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13,%14)")
-                   .arg(literal(billNo), literal(l.trans_tel_no), literal(l.trans_sub_code), l.trans_bill_code,
-                        l.trans_bill_amt, l.trans_sal_cut == kDeductYes ? QStringLiteral("1") : QStringLiteral("0"),
-                        l.trans_cug, l.trans_allowance, l.trans_deduct_amt)
-                   .arg(l.trans_slno, literal(l.trans_unit_code), literal(l.trans_comp_code),
-                        literal(l.trans_dept_code), literal(l.trans_desig_code));
-    }
-    return sql + QStringLiteral(";\nCOMMIT;\n");
+    return QStringLiteral("START TRANSACTION;\n"
+                          "INSERT INTO acc2627.acc_tel_exp (unit_code, comp_code, tel_prov_code, tel_bill_no, "
+                          "tel_entry_date, tel_bill_month, tel_remarks, tel_bill_amt, created_by, created_date, "
+                          "created_time) VALUES ('TVM','QZ','PSPTVM0000001',%1,'2027-03-10','2027-03-01','client "
+                          "bill',%2,1,'2027-03-10','10:00:00');\n")
+               .arg(literal(billNo), grandTotalText(lines))
+        + clientLinesInsert(billNo, lines, static_cast<int>(lines.size())) + QStringLiteral("COMMIT;\n");
 }
 
 double clientPerSaveMs(int port, const QVector<BillLine>& lines)

@@ -41,6 +41,7 @@ struct Link {
     std::vector<std::shared_ptr<Prepared>> cache;
     unsigned long long uses = 0;
     bool clusterNode = false;            // a node of a Galera cluster (wsrep_on)
+    bool clusterKnown = false;           // clusterNode was asked of the server
 };
 
 }  // namespace dbdetail
@@ -131,6 +132,34 @@ Diagnosis diagnose(SQLSMALLINT type, SQLHANDLE handle)
     return result;
 }
 
+enum class ValueKind { Null, Integer, Real, Text };
+
+ValueKind kindOf(const QVariant& v)
+{
+    if (v.isNull())
+        return ValueKind::Null;
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return ValueKind::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ValueKind::Real;
+    default:
+        return ValueKind::Text;
+    }
+}
+
+QByteArray utf8Of(const QVariant& v)
+{
+    return v.metaType().id() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8()
+                                                 : v.toString().toUtf8();
+}
+
 // Buffers of bound parameters; their addresses must stay put until the
 // statement is done with them.
 struct ParamBuffers {
@@ -156,35 +185,36 @@ bool bindParams(SQLHSTMT stmt, const Params& params, std::shared_ptr<ParamBuffer
         const QVariant& v = params[static_cast<qsizetype>(i)];
         const auto number = static_cast<SQLUSMALLINT>(i + 1);
         SQLRETURN rc;
-        const int typeId = v.metaType().id();
-        if (v.isNull()) {
+        switch (kindOf(v)) {
+        case ValueKind::Null:
             buffers->texts.emplace_back(u" ");
             buffers->indicators.push_back(SQL_NULL_DATA);
             rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0,
                                   wptr(buffers->texts.back()), 0, &buffers->indicators.back());
-        } else if (typeId == QMetaType::Bool || typeId == QMetaType::Int || typeId == QMetaType::UInt
-                   || typeId == QMetaType::LongLong || typeId == QMetaType::ULongLong
-                   || typeId == QMetaType::Long) {
+            break;
+        case ValueKind::Integer:
             buffers->integers.push_back(v.toLongLong());
             buffers->indicators.push_back(0);
             rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
                                   &buffers->integers.back(), 0, &buffers->indicators.back());
-        } else if (typeId == QMetaType::Double || typeId == QMetaType::Float) {
+            break;
+        case ValueKind::Real:
             buffers->reals.push_back(v.toDouble());
             buffers->indicators.push_back(0);
             rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
                                   &buffers->reals.back(), 0, &buffers->indicators.back());
-        } else {
+            break;
+        case ValueKind::Text: {
             // Texts go as UTF-8, the connection's own character set: the
             // driver sends them as they are.
-            const QString text = typeId == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy-MM-dd"))
-                                                            : v.toString();
-            buffers->utf8.push_back(text.toUtf8());
+            buffers->utf8.push_back(utf8Of(v));
             QByteArray& bytes = buffers->utf8.back();
             buffers->indicators.push_back(static_cast<SQLLEN>(bytes.size()));
             rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
                                   std::max<SQLULEN>(1, static_cast<SQLULEN>(bytes.size())), 0, bytes.data(),
                                   static_cast<SQLLEN>(bytes.size()), &buffers->indicators.back());
+            break;
+        }
         }
         if (!SQL_SUCCEEDED(rc))
             return false;
@@ -193,10 +223,15 @@ bool bindParams(SQLHSTMT stmt, const Params& params, std::shared_ptr<ParamBuffer
     return true;
 }
 
-// Whether the server is a node of a Galera cluster. A server that does not
-// know the variable is not one.
-bool isClusterNode(SQLHDBC dbc)
+// Whether the server is a node of a Galera cluster, asked once a link, when
+// it first matters (a transaction begins, or a caller asks). A server that
+// does not know the variable is not one; one that did not answer is asked
+// again next time.
+bool askedClusterNode(Link& l)
 {
+    if (l.clusterKnown)
+        return l.clusterNode;
+    SQLHDBC dbc = l.dbc;
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt)))
         return false;
@@ -206,7 +241,11 @@ bool isClusterNode(SQLHDBC dbc)
     const bool answered = SQL_SUCCEEDED(SQLExecDirectW(stmt, wptr(text), static_cast<SQLINTEGER>(text.size())))
         && SQL_SUCCEEDED(SQLFetch(stmt)) && SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_SLONG, &on, 0, &indicator));
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    return answered && indicator != SQL_NULL_DATA && on != 0;
+    if (!answered)
+        return false;
+    l.clusterKnown = true;
+    l.clusterNode = indicator != SQL_NULL_DATA && on != 0;
+    return l.clusterNode;
 }
 
 std::shared_ptr<Link> connectLink(const QString& connectionString, int loginTimeout)
@@ -239,7 +278,6 @@ std::shared_ptr<Link> connectLink(const QString& connectionString, int loginTime
     auto link = std::make_shared<Link>();
     link->env = env;
     link->dbc = dbc;
-    link->clusterNode = isClusterNode(dbc);
     return link;
 }
 
@@ -424,7 +462,7 @@ void Connection::close()
 
 bool Connection::isOpen() const { return link_ && !link_->lost; }
 
-bool Connection::isClusterNode() const { return link_ && link_->clusterNode; }
+bool Connection::isClusterNode() { return askedClusterNode(live()); }
 
 void* Connection::handle() const { return link_ ? link_->dbc : nullptr; }
 
@@ -651,6 +689,9 @@ long long Connection::execute(const QString& sql, const Params& params) { return
 
 void Connection::prepare(const QStringList& statements)
 {
+    // A cluster node's transactions prepare their own statements.
+    if (isClusterNode())
+        return;
     for (const QString& sql : statements)
         preparedAgainIfForgotten([&] {
             statement(sql, true).giveBack(false);
@@ -709,32 +750,19 @@ struct ColumnArrays {
     SQLULEN processed = 0;
 };
 
-enum class ValueKind { Null, Integer, Real, Text };
-
-ValueKind kindOf(const QVariant& v)
+// One column's numbers of the rows from `first` on, NULL by its indicator.
+template <class T, class Convert>
+void fillColumn(std::vector<T>& values, std::vector<SQLLEN>& indicator, const QVector<Params>& rows, qsizetype first,
+                int column, Convert convert)
 {
-    if (v.isNull())
-        return ValueKind::Null;
-    switch (v.metaType().id()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return ValueKind::Integer;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return ValueKind::Real;
-    default:
-        return ValueKind::Text;
+    values.assign(indicator.size(), T{});
+    for (size_t i = 0; i < values.size(); ++i) {
+        const QVariant& v = rows[first + static_cast<qsizetype>(i)][column];
+        if (v.isNull())
+            indicator[i] = SQL_NULL_DATA;
+        else
+            values[i] = convert(v);
     }
-}
-
-QByteArray utf8Of(const QVariant& v)
-{
-    return v.metaType().id() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8()
-                                                 : v.toString().toUtf8();
 }
 
 // False when the driver refused a binding (its diagnostics are on the statement).
@@ -764,29 +792,13 @@ bool bindColumns(SQLHSTMT stmt, int columns, const QVector<Params>& rows, qsizet
         const auto number = static_cast<SQLUSMALLINT>(c + 1);
         SQLRETURN rc;
         if (kind == ValueKind::Integer) {
-            std::vector<long long>& values = a.integers[col];
-            values.assign(n, 0);
-            for (size_t i = 0; i < n; ++i) {
-                const QVariant& v = rows[first + static_cast<qsizetype>(i)][c];
-                if (v.isNull())
-                    indicator[i] = SQL_NULL_DATA;
-                else
-                    values[i] = v.toLongLong();
-            }
-            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, values.data(), 0,
-                                  indicator.data());
+            fillColumn(a.integers[col], indicator, rows, first, c, [](const QVariant& v) { return v.toLongLong(); });
+            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
+                                  a.integers[col].data(), 0, indicator.data());
         } else if (kind == ValueKind::Real) {
-            std::vector<double>& values = a.reals[col];
-            values.assign(n, 0);
-            for (size_t i = 0; i < n; ++i) {
-                const QVariant& v = rows[first + static_cast<qsizetype>(i)][c];
-                if (v.isNull())
-                    indicator[i] = SQL_NULL_DATA;
-                else
-                    values[i] = v.toDouble();
-            }
-            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, values.data(), 0,
-                                  indicator.data());
+            fillColumn(a.reals[col], indicator, rows, first, c, [](const QVariant& v) { return v.toDouble(); });
+            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, a.reals[col].data(),
+                                  0, indicator.data());
         } else {
             // Texts side by side in one block, each in a slot of the longest one's width.
             std::vector<QByteArray> bytes(n);
@@ -854,14 +866,22 @@ long long Connection::runRows(const QString& sql, int columns, const QVector<Par
     return changed;
 }
 
+namespace {
+// "(?,?,?)" for three columns.
+QString placeholders(int columns)
+{
+    QString group = QStringLiteral("(?");
+    for (int c = 1; c < columns; ++c)
+        group += QStringLiteral(",?");
+    return group + QLatin1Char(')');
+}
+}  // namespace
+
 long long Connection::insertRowsAsValues(const QString& insertHead, int columns, const QVector<Params>& rows)
 {
     constexpr qsizetype kRowsPerStatement = 250;
     const qsizetype perStatement = std::min<qsizetype>(kRowsPerStatement, kMostParameters / columns);
-    QString group = QStringLiteral("(?");
-    for (int c = 1; c < columns; ++c)
-        group += QStringLiteral(",?");
-    group += QLatin1Char(')');
+    const QString group = placeholders(columns);
     long long inserted = 0;
     for (qsizetype start = 0; start < rows.size(); start += perStatement) {
         const qsizetype count = std::min<qsizetype>(perStatement, rows.size() - start);
@@ -880,10 +900,7 @@ long long Connection::insertRowsAsValues(const QString& insertHead, int columns,
 
 QString Connection::rowsStatement(const QString& insertHead, int columns)
 {
-    QString sql = insertHead.trimmed() + QStringLiteral(" (?");
-    for (int c = 1; c < columns; ++c)
-        sql += QStringLiteral(",?");
-    return sql + QLatin1Char(')');
+    return insertHead.trimmed() + QLatin1Char(' ') + placeholders(columns);
 }
 
 long long Connection::insertRows(const QString& insertHead, int columns, const QVector<Params>& rows,
@@ -925,6 +942,7 @@ void Connection::begin()
     if (l.inTransaction)
         throw DbError(QStringLiteral("A transaction is already open on this connection: it has to be committed or "
                                      "rolled back before another one begins."));
+    askedClusterNode(l);  // its statements are chosen by it
     if (!SQL_SUCCEEDED(SQLSetConnectAttr(l.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0))) {
         const Diagnosis d = diagnose(SQL_HANDLE_DBC, l.dbc);
         if (d.lost)
@@ -1529,27 +1547,33 @@ bool isRetryable(const DbError& error, int attempt)
     return conflict && attempt < kMostTries;
 }
 
+CausalReads::CausalReads(Connection& connection) : connection_(connection), on_(connection.isClusterNode())
+{
+    if (on_)
+        connection_.execute(QStringLiteral("SET SESSION wsrep_sync_wait=1"));
+}
+
+CausalReads::~CausalReads()
+{
+    if (!on_)
+        return;
+    try {
+        connection_.execute(QStringLiteral("SET SESSION wsrep_sync_wait=0"));
+    } catch (const DbError&) {
+        // A connection lost meanwhile is opened again with the server's default.
+    }
+}
+
 namespace {
-// Asks landed with reads that wait until the node has applied everything the
-// cluster committed before them.
+// Asks landed with reads that see everything the cluster committed before them.
 bool landedAfterAll(Connection& connection, const std::function<bool()>& landed)
 {
-    const bool cluster = connection.isClusterNode();
-    bool stored = false;
     try {
-        if (cluster)
-            connection.execute(QStringLiteral("SET SESSION wsrep_sync_wait=1"));
-        stored = landed();
+        CausalReads causal(connection);
+        return landed();
     } catch (const DbError&) {
-        stored = false;
+        return false;
     }
-    if (cluster) {
-        try {
-            connection.execute(QStringLiteral("SET SESSION wsrep_sync_wait=0"));
-        } catch (const DbError&) {
-        }
-    }
-    return stored;
 }
 }  // namespace
 

@@ -137,8 +137,9 @@ public:
     // How many times runTransaction() ran a transaction again on it (and
     // other work of a save that was tried again, as a claim of a number).
     int retryCount() const { return retryCount_; }
-    // The server in use is a node of a Galera cluster.
-    bool isClusterNode() const;
+    // The server in use is a node of a Galera cluster (asked of the server
+    // once a connection).
+    bool isClusterNode();
     void noteRetry() { ++retryCount_; }
 
     void* handle() const;
@@ -254,6 +255,20 @@ private:
     unsigned long blockStart_ = 0;                  // rows of the result before this block
     unsigned long resumeAt_ = 0;                    // 1-based row to fetch next after reading overflow
     std::shared_ptr<void> keepAlive_;               // parameter buffers live as long as the result
+};
+
+// While it lives, reads on a cluster node wait until the node has applied
+// everything the cluster committed before them; on one server it does nothing.
+class CausalReads {
+public:
+    explicit CausalReads(Connection& connection);
+    ~CausalReads();
+    CausalReads(const CausalReads&) = delete;
+    CausalReads& operator=(const CausalReads&) = delete;
+
+private:
+    Connection& connection_;
+    bool on_;
 };
 
 // Runs body as one transaction, committed when it returns. When the server

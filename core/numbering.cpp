@@ -8,13 +8,19 @@
 
 namespace {
 
+// The message of a series the numbersetup table does not hold.
+DbError missingSeries()
+{
+    return DbError(QStringLiteral("Error in Number Setup!!!.   ") + kCrLf + QStringLiteral("Contact System Administrator.   "));
+}
+
 QString readSeries(const QString& database, const QString& seriesId)
 {
     Recordset rs = db().query(QStringLiteral("Select * from ") + checkedName(database)
                                   + QStringLiteral(".numbersetup Where no_id=?"),
                               {seriesId});
     if (rs.eof()) {
-        showCritical(QStringLiteral("Error in Number Setup!!!.   ") + kCrLf + QStringLiteral("Contact System Administrator.   "));
+        showCritical(missingSeries().message());
         endProgram();
         return {};
     }
@@ -54,7 +60,7 @@ QString ClaimCode(const QString& database, const QString& seriesId, const QStrin
     {
         Recordset rs = db().query(lockSql(database), {seriesId});
         if (rs.eof())
-            throw DbError(QStringLiteral("Error in Number Setup!!!.   ") + kCrLf + QStringLiteral("Contact System Administrator.   "));
+            throw missingSeries();
         current = rs.text(0).trimmed();
     }
     const QString shown = shownCode.trimmed();
@@ -82,32 +88,15 @@ QString TakeNextCode(const QString& database, const QString& seriesId,
         + QStringLiteral(".numbersetup Where no_id=?");
     const QString moveSql = QStringLiteral("Update ") + checkedName(database)
         + QStringLiteral(".numbersetup set no_value=? Where no_id=? and no_value=?");
-    // The read waits until the node has applied what the cluster committed
-    // before it, so that it does not offer the series as it stood before
-    // another server's claim.
-    struct CausalReads {
-        bool on = db().isClusterNode();
-        CausalReads()
-        {
-            if (on)
-                db().execute(QStringLiteral("SET SESSION wsrep_sync_wait=1"));
-        }
-        ~CausalReads()
-        {
-            try {
-                if (on)
-                    db().execute(QStringLiteral("SET SESSION wsrep_sync_wait=0"));
-            } catch (const DbError&) {
-            }
-        }
-    } causal;
+    // The read sees another server's claim committed before it, rather than
+    // offering the series as it stood before that claim.
+    CausalReads causal(db());
     for (int attempt = 1;; ++attempt) {
         QString current;
         {
             Recordset rs = db().query(readSql, {seriesId});
             if (rs.eof())
-                throw DbError(QStringLiteral("Error in Number Setup!!!.   ") + kCrLf
-                              + QStringLiteral("Contact System Administrator.   "));
+                throw missingSeries();
             current = rs.text(0).trimmed();
         }
         long long moved = 0;
