@@ -283,6 +283,10 @@ bool frmUserDetails::InsertRecord()
             // the same new number.
             nameTaken = !GetScalar(QStringLiteral("Select 1 from corvina.userdetails Where user_name=?"), {name}).isEmpty();
             return nameTaken ? kUserExists : kUserIdTakenMeanwhile;
+        },
+        [&] {
+            return standsAsStamped(QStringLiteral("corvina.userdetails"), QStringLiteral("user_name=? and unit_code=?"),
+                                   {name, s.unitCode}, Stamp::Created, now);
         });
     if (nameTaken)
         TxUserName->setFocus();
@@ -311,7 +315,12 @@ bool frmUserDetails::UpdateRecord()
                                    {name, groupCode_.trimmed(), sessionUserNumber(), dates::auditDate(now.date()),
                                     dates::auditTime(now.time()), s.unitCode, userId_, version_});
         },
-        [](const DbError& error) { return isDuplicateKey(error) ? kUserNameExists : QString(); });
+        [](const DbError& error) { return isDuplicateKey(error) ? kUserNameExists : QString(); },
+        [&] {
+            return changed > 0
+                && standsAsStamped(QStringLiteral("corvina.userdetails"), QStringLiteral("unit_code=? and user_id=?"),
+                                   {s.unitCode, userId_}, Stamp::Modified, now, version_ + 1);
+        });
     if (saved && changed < 1) {
         // Gone from the unit, or saved elsewhere since it was loaded: nothing
         // written, the input stays.

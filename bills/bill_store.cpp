@@ -149,6 +149,15 @@ void insertHeader(const Params& values)
     }
 }
 
+// After a commit the cluster refused: whether the bill stands as this
+// session's change at `now` made it.
+bool storedAsChanged(const QString& billNo, const QDateTime& now, long long version)
+{
+    const auto& s = session();
+    return standsAsStamped(yearTable("acc_tel_exp"), QStringLiteral("tel_bill_no=? and unit_code=? and comp_code=?"),
+                           {billNo, s.unitCode, s.compCode}, Stamp::Modified, now, version);
+}
+
 bool exists(const QString& sql, const Params& params)
 {
     Recordset rs = db().query(sql, params);
@@ -245,10 +254,8 @@ InsertResult insertBill(const BillHeader& header, const QVector<BillLine>& rows)
     // After a commit the cluster refused: the bill stored all the same is
     // this save's when it carries its number and stamp.
     const auto landed = [&] {
-        return exists(QStringLiteral("Select 1 from ") + yearTable("acc_tel_exp")
-                          + QStringLiteral(" Where tel_bill_no=? and created_by=? and created_date=? and "
-                                           "created_time=? and tel_remarks=?"),
-                      {result.billNo, sessionUserNumber(), createdDate, createdTime, header.tel_remarks.trimmed()});
+        return standsAsStamped(yearTable("acc_tel_exp"), QStringLiteral("tel_bill_no=? and tel_remarks=?"),
+                               {result.billNo, header.tel_remarks.trimmed()}, Stamp::Created, now);
     };
     // The bill number is the key of the whole table, and an event's number
     // is never a bill's of the event's company and unit.
@@ -296,12 +303,7 @@ UpdateResult updateBill(const BillHeader& header, const QVector<BillLine>& rows,
     const QVariant modifiedDate = dates::auditDate(now.date());
     const QVariant modifiedTime = dates::auditTime(now.time());
     const auto landed = [&] {
-        return result == UpdateResult::Saved
-            && exists(QStringLiteral("Select 1 from ") + yearTable("acc_tel_exp")
-                          + QStringLiteral(" Where tel_bill_no=? and unit_code=? and comp_code=? and row_version=? "
-                                           "and modified_by=? and modified_date=? and modified_time=?"),
-                      {billNo, s.unitCode, s.compCode, header.row_version + 1, sessionUserNumber(), modifiedDate,
-                       modifiedTime});
+        return result == UpdateResult::Saved && storedAsChanged(billNo, now, header.row_version + 1);
     };
     runTransaction(db(), [&] {
         result = UpdateResult::Saved;
@@ -335,7 +337,7 @@ UpdateResult finaliseBill(const QString& billNo, int version, ChangeStamp* chang
                                          number, s.unitCode, s.compCode, version})
             <= 0)
             result = whyNotWritten(number, changedBy);
-    });
+    }, [&] { return result == UpdateResult::Saved && storedAsChanged(number, now, version + 1); });
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "core/entry.h"
 
+#include "core/database.h"
 #include "core/dates.h"
 #include "core/entry_filters.h"
 #include "core/messages.h"
@@ -7,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,6 +66,20 @@ QString amountText(double value) { return QString::number(value, 'f', 2); }
 bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 long long sessionUserNumber() { return leadingNumber(session().userId); }
+
+bool standsAsStamped(const QString& table, const QString& keyWhere, QVariantList keys, Stamp stamp,
+                     const QDateTime& at, long long version)
+{
+    const QString prefix = stamp == Stamp::Created ? QStringLiteral("created") : QStringLiteral("modified");
+    QString sql = QStringLiteral("Select 1 from %1 Where %2 and %3_by=? and %3_date=? and %3_time=?")
+                      .arg(table, keyWhere, prefix);
+    keys << sessionUserNumber() << dates::auditDate(at.date()) << dates::auditTime(at.time());
+    if (version >= 0) {
+        sql += QStringLiteral(" and row_version=?");
+        keys << version;
+    }
+    return !db().query(sql, keys).eof();
+}
 
 bool yearOpenForChanges()
 {

@@ -1,11 +1,13 @@
 #pragma once
 // Small helpers of the entry screens.
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
 
 class QCheckBox;
 class QDate;
+class QDateTime;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -40,6 +42,13 @@ bool isEnterKey(int key);
 
 // The session's user id as a number, for the audit columns.
 long long sessionUserNumber();
+// Whether the record that keyWhere (with its keys) picks stands as a save of
+// this session stamped it at `at`: created then, or changed then to
+// `version`. Asked after a commit a cluster refused, to learn whether the
+// save stored all the same.
+enum class Stamp { Created, Modified };
+bool standsAsStamped(const QString& table, const QString& keyWhere, QVariantList keys, Stamp stamp,
+                     const QDateTime& at, long long version = -1);
 // "You Are Not Allowed to Modify the Data of this Financial Year." when the
 // current year is not the default one; true when changes may go on.
 bool yearOpenForChanges();

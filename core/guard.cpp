@@ -59,10 +59,10 @@ void reportUnhandled(const std::exception_ptr& error) noexcept
 }
 
 bool saveInTransaction(Connection& connection, const std::function<void()>& statements,
-                       const std::function<QString(const DbError&)>& describe)
+                       const std::function<QString(const DbError&)>& describe, const std::function<bool()>& landed)
 {
     try {
-        runTransaction(connection, statements);
+        runTransaction(connection, statements, landed);
     } catch (const DbError& e) {
         const QString text = describe ? describe(e) : QString();
         if (text.isEmpty())

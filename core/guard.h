@@ -31,6 +31,9 @@ class DbError;
 // Runs statements in one transaction: committed when they all worked; run
 // again from the start when the server asks for it (runTransaction); on a
 // database error rolled back, the error shown in the program's words (or the
-// text that describe gives for it, when it gives one), and false.
+// text that describe gives for it, when it gives one), and false. landed
+// tells, after a commit a cluster refused, whether the save stands all the
+// same (the record as this save stamped it), so that it is not made twice.
 bool saveInTransaction(Connection& connection, const std::function<void()>& statements,
-                       const std::function<QString(const DbError&)>& describe = {});
+                       const std::function<QString(const DbError&)>& describe = {},
+                       const std::function<bool()>& landed = {});

@@ -202,6 +202,9 @@ bool ServiceMasterScreen::InsertRecord()
                      {s.unitCode, s.compCode, code, storedName(), sessionUserNumber(),
                       dates::auditDate(now.date()), dates::auditTime(now.time())});
         AdvanceSeries(QStringLiteral("corvina"), series, code);
+    }, {}, [&] {
+        return standsAsStamped(QStringLiteral("corvina.") + kind_.table, kind_.codeColumn + QStringLiteral("=?"), {code},
+                               Stamp::Created, now);
     });
     if (saved && code != TxCode->text().trimmed()) {
         TxCode->setText(code);
@@ -223,6 +226,11 @@ bool ServiceMasterScreen::UpdateRecord()
                                {storedName(), sessionUserNumber(), dates::auditDate(now.date()),
                                 dates::auditTime(now.time()), TxCode->text().trimmed(), s.unitCode, s.compCode,
                                 version_});
+    }, {}, [&] {
+        return changed > 0
+            && standsAsStamped(QStringLiteral("corvina.") + kind_.table,
+                               kind_.codeColumn + QStringLiteral("=? and unit_code=? and comp_code=?"),
+                               {TxCode->text().trimmed(), s.unitCode, s.compCode}, Stamp::Modified, now, version_ + 1);
     });
     if (saved && changed < 1) {
         // Gone from the unit, or saved by another workstation since it was

@@ -444,7 +444,12 @@ bool frmTelNoMaster::InsertRecord()
                  dates::auditDate(now.date()), dates::auditTime(now.time())});
             AdvanceSeries(QStringLiteral("corvina"), series, code);
         },
-        describeSaveError);
+        describeSaveError,
+        [&] {
+            return standsAsStamped(QStringLiteral("corvina.acc_telnomaster"),
+                                   QStringLiteral("tel_slno=? and comp_code=? and unit_code=?"),
+                                   {code, s.compCode, s.unitCode}, Stamp::Created, now);
+        });
     if (!saved)
         return false;
     recordUnit_ = s.unitCode;
@@ -454,6 +459,14 @@ bool frmTelNoMaster::InsertRecord()
         showInfo(savedUnderText(code));
     }
     return true;
+}
+
+bool frmTelNoMaster::storedAsChangedNow(const QDateTime& now, const QString& unit) const
+{
+    return standsAsStamped(QStringLiteral("corvina.acc_telnomaster"),
+                           QStringLiteral("tel_slno=? and unit_code=? and comp_code=?"),
+                           {TxCode->text().trimmed(), unit.isEmpty() ? session().unitCode : unit, session().compCode},
+                           Stamp::Modified, now, version_ + 1);
 }
 
 bool frmTelNoMaster::UpdateRecord()
@@ -477,7 +490,7 @@ bool frmTelNoMaster::UpdateRecord()
                  TxRemarks->text().trimmed(), sessionUserNumber(), dates::auditDate(now.date()),
                  dates::auditTime(now.time()), TxCode->text().trimmed(), s.unitCode, s.compCode, version_});
         },
-        describeSaveError);
+        describeSaveError, [&] { return changed > 0 && storedAsChangedNow(now); });
     if (saved && changed < 1) {
         reportNotWritten(keptOnScreenText(kNumberNoun), kNotSaved);
         return false;
@@ -528,7 +541,7 @@ void frmTelNoMaster::disconnectNumber()
                            "tel_status=0 and tel_slno=? and unit_code=? and comp_code=? and row_version=?"),
             {dates::sqlDate(today), sessionUserNumber(), dates::auditDate(now.date()), dates::auditTime(now.time()),
              TxTelNo->text().trimmed(), TxCode->text().trimmed(), recordUnit_, session().compCode, version_});
-    });
+    }, [&] { return changed > 0 && storedAsChangedNow(now, recordUnit_); });
     if (changed < 1) {
         const QString code = TxCode->text().trimmed();
         reportNotWritten(QStringLiteral("It was not disconnected; the stored record is shown now."), kNotDisconnected);

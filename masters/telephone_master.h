@@ -74,6 +74,9 @@ private:
     void ClearFields();
     bool InsertRecord();
     bool UpdateRecord();
+    // After a commit a cluster refused: whether the shown number stands as
+    // this session's change at `now` made it (of the session's unit, or of unit).
+    bool storedAsChangedNow(const QDateTime& now, const QString& unit = {}) const;
     bool subscriberIsKnown();
     void pickSubscriber();
     void showDisconnection(const QDate& day);

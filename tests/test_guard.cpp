@@ -4,6 +4,7 @@
 // application's notify(), so an exception that slipped past the guard would
 // reach the test.
 #include "core/database.h"
+#include "core/entry.h"
 #include "core/guard.h"
 #include "core/screens.h"
 #include "core/session_context.h"
@@ -119,4 +120,38 @@ TEST_F(GuardTest, SaveInTransactionShowsTheDescriptionItIsGiven)
     EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Described."));
     EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(fx::count(QStringLiteral("SELECT COUNT(*) FROM corvina.unitmaster WHERE unit_code='ZZ'")), 0);
+}
+
+// After a commit a cluster refused, a save asks whether its record stands as
+// it stamped it: its user, the second of the save and, for a change, the
+// version the change gave. Another's save, or a later one, is not this save's.
+TEST_F(GuardTest, AStampTellsWhetherTheRecordStandsAsThisSaveLeftIt)
+{
+    session().userId = QStringLiteral("7");
+    fx::addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("9447000001")});
+    const QDateTime at(QDate(2026, 5, 4), QTime(10, 20, 30));
+    fx::exec(QStringLiteral("UPDATE corvina.acc_telnomaster SET created_by=7, created_date='2026/05/04', "
+                            "created_time='10:20:30', modified_by=7, modified_date='2026/05/04', "
+                            "modified_time='10:20:30', row_version=3"));
+    const QString table = QStringLiteral("corvina.acc_telnomaster");
+    const QString key = QStringLiteral("tel_slno=?");
+    struct Case {
+        const char* name;
+        QString slno;
+        Stamp stamp;
+        QDateTime at;
+        long long version;
+        bool stands;
+    };
+    const std::vector<Case> cases = {
+        {"created as stamped", QStringLiteral("TL01"), Stamp::Created, at, -1, true},
+        {"changed as stamped", QStringLiteral("TL01"), Stamp::Modified, at, 3, true},
+        {"another second", QStringLiteral("TL01"), Stamp::Created, at.addSecs(1), -1, false},
+        {"another version", QStringLiteral("TL01"), Stamp::Modified, at, 2, false},
+        {"another record", QStringLiteral("TL02"), Stamp::Created, at, -1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(standsAsStamped(table, key, {c.slno}, c.stamp, c.at, c.version), c.stands) << c.name;
+    session().userId = QStringLiteral("8");
+    EXPECT_FALSE(standsAsStamped(table, key, {QStringLiteral("TL01")}, Stamp::Created, at));
 }
