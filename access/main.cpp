@@ -1,4 +1,5 @@
 // Corvina: telephone accounts of a multi-unit organisation.
+#include "access/import_command.h"
 #include "access/main_window.h"
 #include "core/application.h"
 #include "core/passwords.h"
@@ -15,6 +16,7 @@ int usage()
 {
     std::fputs("usage: corvina [--setting Section/Key=Value]... [--setting-from-input Section/Key]\n"
                "       corvina --hash-password\n"
+               "       corvina import-bill --help\n"
                "  --setting             store a setting of this user and stop (used at installation)\n"
                "  --setting-from-input  the same with the value read as one line from standard input\n"
                "                        (a password stays out of the process list)\n"
@@ -30,6 +32,8 @@ int main(int argc, char** argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    if (args.value(0) == QLatin1String("import-bill"))
+        return runImportBill(argc, argv, args.mid(1));
     // Installation commands run without any window.
     if (!args.isEmpty()) {
         if (args == QStringList{QStringLiteral("--hash-password")}) {

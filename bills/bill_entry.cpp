@@ -1,6 +1,8 @@
 #include "bills/bill_entry.h"
 #include <QTableView>
 
+#include "bills/bill_import.h"
+#include "bills/bill_import_screen.h"
 #include "bills/bill_lines_grid.h"
 #include "bills/bill_month.h"
 #include "bills/bill_store.h"
@@ -43,6 +45,8 @@ namespace {
          {Qt::Key_Delete, Qt::ShiftModifier, QStringLiteral("Remove the line"), QStringLiteral("GrTelephone"), true},
          {Qt::Key_Up, {}, QStringLiteral("Line above"), QStringLiteral("GrTelephone"), true},
          {Qt::Key_Down, {}, QStringLiteral("Line below"), QStringLiteral("GrTelephone"), true},
+         {Qt::Key_F7, {}, QStringLiteral("Import the provider's bill file"), QStringLiteral("CmImport"), false,
+          QStringLiteral("Reads the provider's bill file, shows what matches, and puts the matched lines on the bill")},
      })});
 }  // namespace
 
@@ -77,6 +81,7 @@ frmTelephoneExp::frmTelephoneExp()
     CmFinalise = makeButton(this, "CmFinalise", QStringLiteral("Finalise"));
     CmCancel = makeButton(this, "CmCancel", QStringLiteral("Cancel - F8"));
     CmClose = makeButton(this, "CmClose", QStringLiteral("Close - F9"));
+    CmImport = makeButton(this, "CmImport", QStringLiteral("Import - F7"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
@@ -102,6 +107,7 @@ frmTelephoneExp::frmTelephoneExp()
     foot->setColumnStretch(1, 1);
     layout->addLayout(foot);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(CmImport);
     buttons->addStretch();
     for (QPushButton* b : {CmNew, CmEdit, CmFinalise, CmCancel, CmClose})
         buttons->addWidget(b);
@@ -129,6 +135,7 @@ frmTelephoneExp::frmTelephoneExp()
     connect(CmFinalise, &QPushButton::clicked, this, guardedSlot([this] { finalise(); }));
     connect(CmCancel, &QPushButton::clicked, this, guardedSlot([this] { cancel(); }));
     connect(CmClose, &QPushButton::clicked, this, &frmTelephoneExp::closeScreen);
+    connect(CmImport, &QPushButton::clicked, this, guardedSlot([this] { importFile(); }));
 
     setFunctionKeys({
         {Qt::Key_F2, [this] { newOrSave(); }},
@@ -139,6 +146,7 @@ frmTelephoneExp::frmTelephoneExp()
          }},
         {Qt::Key_F8, [this] { cancel(); }},
         {Qt::Key_F9, [this] { closeScreen(); }},
+        {Qt::Key_F7, [this] { importFile(); }},
     });
     setEnterOrder({
         {TxProviderCode, DtMonth, [this] { return !TxProviderCode->text().isEmpty(); }},
@@ -178,6 +186,7 @@ void frmTelephoneExp::setMode(EntryMode mode)
     CmFinalise->setEnabled(changeable);
     CmClose->setEnabled(!entering);
     CmCancel->setEnabled(entering);
+    CmImport->setEnabled(entering);
     CmNew->setText(entering ? kSaveCaption : kNewCaption);
     LbFinalise->setText(finalised_ ? kFinalised : QString());
     settleFocus(entering ? static_cast<QWidget*>(TxProviderCode) : CmNew);
@@ -210,6 +219,7 @@ void frmTelephoneExp::ClearBill()
     TxProviderName->clear();
     finalised_ = false;
     LbFinalise->clear();
+    fileSha256_.clear();
     Lines->clear();
     TxRemarks->clear();
     TxGrandTotal->setText(QStringLiteral("0.00"));
@@ -240,6 +250,7 @@ bool frmTelephoneExp::LoadBill(const QString& billNo, bool report)
     stored_ = true;
     finalised_ = h.tel_finalise;
     version_ = h.row_version;
+    fileSha256_ = h.tel_file_sha256;
     setMode(mode_);
     return true;
 }
@@ -255,6 +266,7 @@ BillHeader headerOf(const frmTelephoneExp& s)
     h.tel_remarks = s.TxRemarks->text().trimmed();
     h.tel_bill_amt = s.TxGrandTotal->text();
     h.row_version = s.storedVersion();
+    h.tel_file_sha256 = s.importedFile();
     return h;
 }
 }  // namespace
@@ -329,20 +341,8 @@ void frmTelephoneExp::newOrSave()
         prepareSaveAhead();
         return;
     }
-    // The provider's name comes with a provider chosen from its list (or a
-    // stored bill): a code typed over it names no known provider, and a bill
-    // of such a code would be stored and never listed.
-    if (TxProviderCode->text().isEmpty() || TxProviderName->text().isEmpty()) {
-        showCritical(kSelectProvider);
-        TxProviderCode->setFocus();
+    if (!CheckProviderAndMonth())
         return;
-    }
-    // The year's database holds the bills of the year's months only.
-    if (!monthInYear(DtMonth->date(), session().finYearFrom, session().finYearTo)) {
-        showCritical(monthOutsideYearText(DtMonth->date(), session().finYearFrom, session().finYearTo));
-        DtMonth->setFocus();
-        return;
-    }
     // A number typed rather than chosen has no subscriber: the line would be
     // stored without its employee and amounts. A number that another bill of
     // the provider has for the month is billed again only when the clerk says so.
@@ -421,6 +421,54 @@ void frmTelephoneExp::finalise()
         LoadBill(billNo, false);
         return;
     }
+}
+
+bool frmTelephoneExp::CheckProviderAndMonth()
+{
+    // The provider's name comes with a provider chosen from its list (or a
+    // stored bill): a code typed over it names no known provider, and a bill
+    // of such a code would be stored and never listed.
+    if (TxProviderCode->text().isEmpty() || TxProviderName->text().isEmpty()) {
+        showCritical(kSelectProvider);
+        TxProviderCode->setFocus();
+        return false;
+    }
+    // The year's database holds the bills of the year's months only.
+    if (!monthInYear(DtMonth->date(), session().finYearFrom, session().finYearTo)) {
+        showCritical(monthOutsideYearText(DtMonth->date(), session().finYearFrom, session().finYearTo));
+        DtMonth->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void frmTelephoneExp::importFile()
+{
+    if (!isEntering()) {
+        showInfo(QStringLiteral("A file is imported into a bill being entered: press New (F2) or Edit (F3) first."));
+        return;
+    }
+    if (!CheckProviderAndMonth())
+        return;
+    screens::show<frmBillImport>()->startFor(this);
+}
+
+bool frmTelephoneExp::acceptsImport(const QString& provider, const QDate& month) const
+{
+    const QDate shown = DtMonth->date();
+    return isEntering() && TxProviderCode->text().trimmed() == provider && shown.year() == month.year()
+        && shown.month() == month.month();
+}
+
+void frmTelephoneExp::takeImport(const QVector<BillLine>& lines, bool replace, const QString& remark,
+                                 const QString& sha256)
+{
+    QVector<BillLine> all = replace ? QVector<BillLine>() : Lines->lines();
+    all += lines;
+    Lines->loadLines(all);
+    Lines->ComputeGrandTotal();
+    TxRemarks->setText(bill_import::remarksWith(TxRemarks->text(), remark));
+    fileSha256_ = sha256;
 }
 
 void frmTelephoneExp::cancel()

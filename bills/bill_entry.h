@@ -7,6 +7,8 @@
 #include "core/screens.h"
 
 class BillLinesGrid;
+struct BillLine;
+class QDate;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -31,6 +33,7 @@ public:
     QPushButton* CmFinalise;
     QPushButton* CmCancel;
     QPushButton* CmClose;
+    QPushButton* CmImport;
 
     bool isEdit = false;
 
@@ -38,6 +41,15 @@ public:
     void edit();
     void finalise();
     void cancel();
+    // Opens the import of the provider's bill file for the bill being entered.
+    void importFile();
+    // The bill being entered is of that provider and month, so that lines read
+    // for it may be put on it.
+    bool acceptsImport(const QString& provider, const QDate& month) const;
+    // Puts the lines of an imported file on the bill: in place of its lines,
+    // or after them; the remark of the lines not billed goes into the remarks
+    // and the file's checksum is stored with the bill when it is saved.
+    void takeImport(const QVector<BillLine>& lines, bool replace, const QString& remark, const QString& sha256);
     // Shows the stored bill of that number; a number without a bill empties
     // the screen (and says so when report is set). False when none was found.
     bool LoadBill(const QString& billNo, bool report = true);
@@ -50,6 +62,8 @@ public:
     bool isFinalised() const { return finalised_; }
     // The version of the stored bill as it is shown.
     int storedVersion() const { return version_; }
+    // The checksum of the file the shown lines were imported from, if any.
+    QString importedFile() const { return fileSha256_; }
 
 protected:
     QString discardQuestion() const override { return QStringLiteral("Discard the bill being entered?"); }
@@ -62,9 +76,13 @@ private:
     bool SaveNewBill();
     bool UpdateBill();
     void prepareSaveAhead();
+    // A provider chosen from its list and a month of the open year; else
+    // the clerk is told and the field gets the focus.
+    bool CheckProviderAndMonth();
 
     EntryMode mode_ = EntryMode::Viewing;
     bool stored_ = false;
     bool finalised_ = false;
     int version_ = 0;  // of the stored bill as shown
+    QString fileSha256_;  // the imported file of the bill's lines
 };

@@ -54,14 +54,15 @@ QString insertHeaderSql()
 {
     return QStringLiteral("Insert into ") + yearTable("acc_tel_exp")
         + QStringLiteral("(unit_code, comp_code,tel_prov_code, tel_bill_no, tel_entry_date, tel_bill_month, tel_remarks, "
-                         "tel_bill_amt, created_by, created_date, created_time) Values(?,?,?,?,?,?,?,?,?,?,?)");
+                         "tel_bill_amt, tel_file_sha256, created_by, created_date, created_time) "
+                         "Values(?,?,?,?,?,?,?,?,?,?,?,?)");
 }
 
 QString updateHeaderSql()
 {
     return QStringLiteral("Update ") + yearTable("acc_tel_exp")
         + QStringLiteral(" Set tel_prov_code=?,tel_entry_date=?,tel_bill_month=?,tel_remarks=?,tel_bill_amt=?, "
-                         "modified_by=?,modified_date=?,modified_time=?,row_version=row_version+1 Where  tel_bill_no=? "
+                         "tel_file_sha256=?,modified_by=?,modified_date=?,modified_time=?,row_version=row_version+1 Where  tel_bill_no=? "
                          "and unit_code=? and comp_code=? and tel_finalise<>1 and row_version=?");
 }
 
@@ -149,6 +150,12 @@ void insertHeader(const Params& values)
     }
 }
 
+// The checksum of the file the lines were imported from; none (NULL) for typed lines.
+QVariant fileParam(const BillHeader& header)
+{
+    return header.tel_file_sha256.isEmpty() ? QVariant() : QVariant(header.tel_file_sha256);
+}
+
 // After a commit the cluster refused: whether the bill stands as this
 // session's change at `now` made it.
 bool storedAsChanged(const QString& billNo, const QDateTime& now, long long version)
@@ -197,6 +204,7 @@ std::optional<StoredBill> loadBill(const QString& billNo)
         h.tel_remarks = rs.text(QStringLiteral("tel_remarks"));
         h.tel_bill_amt = cellAmountText(rs.text(QStringLiteral("tel_bill_amt")));
         h.tel_finalise = rs.integer(QStringLiteral("tel_finalise")) == 1;
+        h.tel_file_sha256 = rs.text(QStringLiteral("tel_file_sha256"));
         h.row_version = static_cast<int>(rs.integer(QStringLiteral("row_version")));
     }
     Recordset rs = db().query(selectLinesSql(), {billNo, s.unitCode, s.compCode});
@@ -265,7 +273,8 @@ InsertResult insertBill(const BillHeader& header, const QVector<BillLine>& rows)
     const auto writeBill = [&] {
         insertHeader({s.unitCode, s.compCode, header.tel_prov_code.trimmed(), result.billNo,
                       dateValue(header.tel_entry_date), monthValue(header.tel_bill_month), header.tel_remarks.trimmed(),
-                      amountParam(header.tel_bill_amt), sessionUserNumber(), createdDate, createdTime});
+                      amountParam(header.tel_bill_amt), fileParam(header), sessionUserNumber(), createdDate,
+                      createdTime});
         insertLines(result.billNo, rows);
     };
     if (db().isClusterNode()) {
@@ -312,8 +321,8 @@ UpdateResult updateBill(const BillHeader& header, const QVector<BillLine>& rows,
         const long long changed = db().execute(
             updateHeaderSql(),
             {header.tel_prov_code.trimmed(), dateValue(header.tel_entry_date), monthValue(header.tel_bill_month),
-             header.tel_remarks.trimmed(), amountParam(header.tel_bill_amt), sessionUserNumber(), modifiedDate,
-             modifiedTime, billNo, s.unitCode, s.compCode, header.row_version});
+             header.tel_remarks.trimmed(), amountParam(header.tel_bill_amt), fileParam(header), sessionUserNumber(),
+             modifiedDate, modifiedTime, billNo, s.unitCode, s.compCode, header.row_version});
         if (changed <= 0) {
             // Nothing was written: the empty transaction commits nothing.
             result = whyNotWritten(billNo, changedBy);

@@ -21,6 +21,7 @@ struct BillHeader {
     QString tel_remarks;
     QString tel_bill_amt;    // "0.00" on load; on save the numeric value of the text
     bool tel_finalise = false;  // read on load only; set by finaliseBill
+    QString tel_file_sha256;    // the SHA-256 (hex) of the provider's file the lines were imported from
     int row_version = 0;        // as loaded: an update is written only while it still stands
 
     bool operator==(const BillHeader&) const = default;

@@ -23,6 +23,11 @@ public:
     // An empty result means the user cancelled.
     virtual QString chooseSaveFileName(const QString& title, const QString& folder, const QString& defaultName,
                                        const QString& filter) = 0;
+    // A file to read; empty when the user cancelled.
+    virtual QString chooseOpenFileName(const QString& title, const QString& folder, const QString& filter) = 0;
+    // One of several answers, as buttons in this order (the first is the
+    // default); -1 when the user closed the question without one.
+    virtual int askChoice(const QString& text, const QString& caption, const QStringList& choices) = 0;
     virtual bool startProgram(const QString& program, const QStringList& arguments, const QString& workingFolder) = 0;
     virtual bool openWebPage(const QString& address) = 0;
     virtual QString applicationFolder() = 0;

@@ -84,6 +84,17 @@ CREATE TABLE IF NOT EXISTS acc_ph_ser_prov (
   KEY comp_name (comp_code, prov_name)
 ) ENGINE=InnoDB;
 
+-- The headings of the columns a provider's bill files were imported by last,
+-- so that the next month's file maps itself on every workstation.
+CREATE TABLE IF NOT EXISTS acc_bill_import_map (
+  prov_code      VARCHAR(20) NOT NULL PRIMARY KEY,
+  map_number     VARCHAR(100) NOT NULL DEFAULT '',
+  map_amount     VARCHAR(100) NOT NULL DEFAULT '',
+  map_code       VARCHAR(100) NOT NULL DEFAULT '',
+  row_version INT NOT NULL DEFAULT 0,  -- raised by every update
+  modified_by INT NULL, modified_date DATE NULL, modified_time TIME NULL
+) ENGINE=InnoDB;
+
 CREATE TABLE IF NOT EXISTS acc_ph_ser_type (
   unit_code   VARCHAR(10) NOT NULL DEFAULT '',
   comp_code   VARCHAR(10) NOT NULL DEFAULT '',

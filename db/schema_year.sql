@@ -35,11 +35,13 @@ CREATE TABLE IF NOT EXISTS acc_tel_exp (
   tel_remarks    VARCHAR(255) NOT NULL DEFAULT '',
   tel_bill_amt   DECIMAL(14,2) NOT NULL DEFAULT 0,
   tel_finalise   TINYINT NOT NULL DEFAULT 0,
+  tel_file_sha256 CHAR(64) NULL,  -- the provider's file the lines were imported from
   row_version INT NOT NULL DEFAULT 0,  -- raised by every update
   created_by INT NULL, created_date DATE NULL, created_time TIME NULL,
   modified_by INT NULL, modified_date DATE NULL, modified_time TIME NULL,
   PRIMARY KEY (tel_bill_no),
-  KEY bill_month (tel_bill_month, tel_prov_code)
+  KEY bill_month (tel_bill_month, tel_prov_code),
+  KEY bill_file (tel_prov_code, tel_file_sha256)
 ) ENGINE=InnoDB;
 
 -- The lines of a bill exist only with their bill.

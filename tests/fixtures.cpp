@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSettings>
@@ -149,6 +151,42 @@ void standardSetup()
     addUnit(QStringLiteral("TVM"), QStringLiteral("Thiruvananthapuram"), 1);
     addUnit(QStringLiteral("KCH"), QStringLiteral("Kochi"), 2);
     addFinYear(QDate(2026, 4, 1), QDate(2027, 3, 31), QStringLiteral("2026-2027"), kYearDb, true);
+}
+
+void addBillingSetup()
+{
+    addSeries(kYearDb, QStringLiteral("TLE_QZ_TVM"), QStringLiteral("TLE0001"));
+    addProvider(QStringLiteral("PSP1"), QStringLiteral("AIRLINK"));
+    addProvider(QStringLiteral("PSP2"), QStringLiteral("STATE TELECOM"));
+    addServiceType(QStringLiteral("PSR1"), QStringLiteral("Mobile"));
+    addDepartment(QStringLiteral("QZ"), QStringLiteral("D1"), QStringLiteral("Accounts"));
+    addDesignation(QStringLiteral("QZ"), QStringLiteral("G1"), QStringLiteral("Officer"));
+    addEmployee({.slno = QStringLiteral("501"), .name = QStringLiteral("Meera Nair"), .code = 1501});
+    addEmployee({.slno = QStringLiteral("502"), .name = QStringLiteral("Anil Kumar"), .code = 1502});
+    addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("9447000001"), .subscriber = QStringLiteral("501"),
+               .deduct = 0});
+    addNumber({.slno = QStringLiteral("TL02"), .telNo = QStringLiteral("9447000002"), .subscriber = QStringLiteral("502"),
+               .deduct = 1});
+    exec(QStringLiteral("UPDATE corvina.acc_telnomaster SET tel_cug=200, tel_allowance=100"));
+}
+
+QString writeFile(const QString& folder, const QString& name, const QByteArray& bytes)
+{
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+    return path;
+}
+
+void pickWithF1(QLineEdit* codeBox, const QString& search, QWidget* back)
+{
+    onPickList([search](frmListView* popup) {
+        QTest::keyClicks(popup->TxtSearch, search);
+        QTest::keyClick(popup->TxtSearch, Qt::Key_Return);
+    });
+    QTest::keyClick(codeBox, Qt::Key_F1);
+    activate(back);
 }
 
 void connectProgram()
@@ -386,4 +424,6 @@ void ProgramTest::TearDown()
     resetSession();
     EXPECT_TRUE(scripted().answers.empty()) << "answers left unused: " << scripted().answers.size();
     EXPECT_TRUE(scripted().saveFileNames.empty()) << "file names left unused";
+    EXPECT_TRUE(scripted().openFileNames.empty()) << "files to open left unused";
+    EXPECT_TRUE(scripted().choices.empty()) << "choices left unused";
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 class frmListView;
+class QLineEdit;
 
 namespace fx {
 
@@ -65,6 +66,14 @@ void addSeries(const QString& database, const QString& id, const QString& value)
 // A company QZ, units TVM and KCH, the default year in fy_current and the
 // version row: what start-up needs.
 void standardSetup();
+// What a bill of QZ/TVM needs: its series at TLE0001, the providers PSP1
+// AIRLINK and PSP2 STATE TELECOM, a service type, department and
+// designation, the employees 501 Meera Nair and 502 Anil Kumar, and
+// AIRLINK's numbers 9447000001 (501's, deducted from the salary) and
+// 9447000002 (502's, not deducted), each with CUG 200 and allowance 100.
+void addBillingSetup();
+// Writes bytes into a new file of that folder; its path.
+QString writeFile(const QString& folder, const QString& name, const QByteArray& bytes);
 
 // The program connected as start-up leaves it (no screens).
 void connectProgram();
@@ -125,6 +134,9 @@ void asOtherWorkstation(const std::function<void()>& action, int userId = 7,
 // the test fails.
 void onPickList(std::function<void(frmListView*)> action);
 void dropPickListActions();
+// F1 in a code box, `search` typed into its pick list and Enter; then the
+// window `back` is active again.
+void pickWithF1(QLineEdit* codeBox, const QString& search, QWidget* back);
 
 // Lets the lists that are loading (the numbers list, a statement) take all
 // their rows, as a clerk who waits sees them; false when one still loads

@@ -10,6 +10,8 @@ void ScriptedPlatform::reset()
     questions.clear();
     answers.clear();
     saveFileNames.clear();
+    openFileNames.clear();
+    choices.clear();
     saveDialogs.clear();
     started.clear();
     startFails = false;
@@ -68,6 +70,30 @@ QString ScriptedPlatform::chooseSaveFileName(const QString& title, const QString
     QString name = saveFileNames.front();
     saveFileNames.pop_front();
     return name;
+}
+
+QString ScriptedPlatform::chooseOpenFileName(const QString& title, const QString&, const QString&)
+{
+    if (openFileNames.empty()) {
+        ADD_FAILURE() << "unexpected open dialog: " << title.toStdString();
+        return {};
+    }
+    QString name = openFileNames.front();
+    openFileNames.pop_front();
+    return name;
+}
+
+int ScriptedPlatform::askChoice(const QString& text, const QString& caption, const QStringList&)
+{
+    questions.push_back({MessageIcon::Question, text, caption});
+    screens::noteKeyDispatch();
+    if (choices.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return -1;
+    }
+    const int choice = choices.front();
+    choices.pop_front();
+    return choice;
 }
 
 bool ScriptedPlatform::startProgram(const QString& program, const QStringList& arguments, const QString& workingFolder)

@@ -27,6 +27,8 @@ public:
     std::vector<ShownMessage> questions;
     std::deque<bool> answers;          // Yes / OK = true
     std::deque<QString> saveFileNames; // "" = cancel
+    std::deque<QString> openFileNames; // "" = cancel
+    std::deque<int> choices;           // askChoice: the index chosen, -1 = closed
     std::vector<StartedProgram> started;  // every attempt, the failed ones too
     bool startFails = false;              // startProgram answers false
     QStringList webPages;
@@ -46,6 +48,8 @@ public:
     bool askOkCancel(const QString& text, const QString& caption, MessageIcon icon) override;
     QString chooseSaveFileName(const QString& title, const QString& folder, const QString& defaultName,
                                const QString& filter) override;
+    QString chooseOpenFileName(const QString& title, const QString& folder, const QString& filter) override;
+    int askChoice(const QString& text, const QString& caption, const QStringList& choices) override;
     bool startProgram(const QString& program, const QStringList& arguments, const QString& workingFolder) override;
     bool openWebPage(const QString& address) override;
     QString applicationFolder() override { return appFolder; }

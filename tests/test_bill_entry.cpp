@@ -43,19 +43,7 @@ protected:
     {
         ProgramTest::SetUp();
         fx::standardSetup();
-        fx::addSeries(fx::kYearDb, QStringLiteral("TLE_QZ_TVM"), QStringLiteral("TLE0001"));
-        fx::addProvider(QStringLiteral("PSP1"), QStringLiteral("AIRLINK"));
-        fx::addProvider(QStringLiteral("PSP2"), QStringLiteral("STATE TELECOM"));
-        fx::addServiceType(QStringLiteral("PSR1"), QStringLiteral("Mobile"));
-        fx::addDepartment(QStringLiteral("QZ"), QStringLiteral("D1"), QStringLiteral("Accounts"));
-        fx::addDesignation(QStringLiteral("QZ"), QStringLiteral("G1"), QStringLiteral("Officer"));
-        fx::addEmployee({.slno = QStringLiteral("501"), .name = QStringLiteral("Meera Nair"), .code = 1501});
-        fx::addEmployee({.slno = QStringLiteral("502"), .name = QStringLiteral("Anil Kumar"), .code = 1502});
-        fx::addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("9447000001"),
-                       .subscriber = QStringLiteral("501"), .deduct = 0});
-        fx::addNumber({.slno = QStringLiteral("TL02"), .telNo = QStringLiteral("9447000002"),
-                       .subscriber = QStringLiteral("502"), .deduct = 1});
-        fx::exec(QStringLiteral("UPDATE corvina.acc_telnomaster SET tel_cug=200, tel_allowance=100"));
+        fx::addBillingSetup();
         fx::enterSession(18, QStringLiteral("clerk"));
         main_ = screens::get<frmMain>();
         main_->show();
@@ -80,12 +68,7 @@ protected:
             s->setMode(EntryMode::Viewing);
             QTest::keyClick(s, Qt::Key_F2);
         }
-        fx::onPickList([](frmListView* popup) {
-            QTest::keyClicks(popup->TxtSearch, QStringLiteral("AIR"));
-            QTest::keyClick(popup->TxtSearch, Qt::Key_Return);
-        });
-        QTest::keyClick(s->TxProviderCode, Qt::Key_F1);
-        fx::activate(main_);
+        fx::pickWithF1(s->TxProviderCode, QStringLiteral("AIR"), main_);
         s->DtMonth->setDate(month);
         s->Lines->startLines();
         return s;

@@ -1,0 +1,470 @@
+#include "bills/bill_import.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+namespace bill_import {
+
+namespace {
+
+// Fewer digits than this are no telephone number (a serial number, a count).
+constexpr int kLeastNumberDigits = 5;
+// Rows looked at for the headings.
+constexpr int kHeadingRows = 50;
+// Rows looked at for columns when the file has no headings.
+constexpr int kSampleRows = 200;
+
+bool isPhoneLike(const QString& normalised) { return normalised.size() >= kLeastNumberDigits; }
+
+QString cell(const QStringList& row, int column)
+{
+    return column >= 0 && column < row.size() ? row[column] : QString();
+}
+
+// "Mobile No." -> "mobile no", "Net Amount (Rs)" -> "net amount rs".
+QString headingKey(const QString& text)
+{
+    QString key;
+    key.reserve(text.size());
+    for (const QChar c : text)
+        key += c.isLetterOrNumber() ? c.toLower() : QLatin1Char(' ');
+    return key.simplified();
+}
+
+// The usual headings of each column, the likeliest first.
+const QStringList& numberHeadings()
+{
+    static const QStringList headings = {
+        QStringLiteral("msisdn"),          QStringLiteral("mobile no"),        QStringLiteral("mobile number"),
+        QStringLiteral("phone no"),        QStringLiteral("phone number"),     QStringLiteral("telephone no"),
+        QStringLiteral("telephone number"), QStringLiteral("tel no"),          QStringLiteral("cell no"),
+        QStringLiteral("service no"),      QStringLiteral("service number"),   QStringLiteral("connection no"),
+        QStringLiteral("mobile"),          QStringLiteral("phone"),            QStringLiteral("number"),
+    };
+    return headings;
+}
+
+const QStringList& amountHeadings()
+{
+    static const QStringList headings = {
+        QStringLiteral("net amount"), QStringLiteral("net payable"), QStringLiteral("amount payable"),
+        QStringLiteral("total amount"), QStringLiteral("bill amount"), QStringLiteral("amount due"),
+        QStringLiteral("amount"), QStringLiteral("total charges"), QStringLiteral("total"),
+        QStringLiteral("charges"),
+    };
+    return headings;
+}
+
+const QStringList& codeHeadings()
+{
+    static const QStringList headings = {
+        QStringLiteral("invoice no"), QStringLiteral("invoice number"), QStringLiteral("bill no"),
+        QStringLiteral("bill number"), QStringLiteral("invoice"),
+    };
+    return headings;
+}
+
+// How well a heading names a column of `known`: 0 is best; an exact heading
+// is better than one that begins with the usual words ("Amount (Rs)"). -1:
+// not at all.
+int headingRank(const QString& key, const QStringList& known)
+{
+    for (int i = 0; i < known.size(); ++i)
+        if (key == known[i])
+            return i;
+    for (int i = 0; i < known.size(); ++i)
+        if (key.startsWith(known[i] + QLatin1Char(' ')))
+            return known.size() + i;
+    return -1;
+}
+
+// The column of a row whose heading names `known` best, other than `taken`.
+int bestColumn(const QStringList& row, const QStringList& known, const QSet<int>& taken)
+{
+    int best = -1, bestRank = -1;
+    for (int c = 0; c < row.size(); ++c) {
+        if (taken.contains(c))
+            continue;
+        const int rank = headingRank(headingKey(row[c]), known);
+        if (rank >= 0 && (best < 0 || rank < bestRank)) {
+            best = c;
+            bestRank = rank;
+        }
+    }
+    return best;
+}
+
+int columnHeaded(const QStringList& row, const QString& heading, const QSet<int>& taken = {})
+{
+    const QString key = headingKey(heading);
+    if (key.isEmpty())
+        return -1;
+    for (int c = 0; c < row.size(); ++c)
+        if (!taken.contains(c) && headingKey(row[c]) == key)
+            return c;
+    return -1;
+}
+
+// Without headings: the column whose cells read most often as numbers, and
+// the one (another) whose cells read most often as amounts that are no numbers.
+Mapping guessColumns(const QVector<QStringList>& rows, const QStringList& prefixes)
+{
+    QVector<int> numbers, amounts;
+    for (int r = 0; r < std::min<int>(rows.size(), kSampleRows); ++r) {
+        const QStringList& row = rows[r];
+        if (numbers.size() < row.size()) {
+            numbers.resize(row.size());
+            amounts.resize(row.size());
+        }
+        for (int c = 0; c < row.size(); ++c) {
+            if (isPhoneLike(normalisedNumber(row[c], prefixes)))
+                ++numbers[c];
+            else if (readAmount(row[c]))
+                ++amounts[c];
+        }
+    }
+    Mapping mapping;
+    for (int c = 0; c < numbers.size(); ++c)
+        if (numbers[c] > 0 && (mapping.numberColumn < 0 || numbers[c] > numbers[mapping.numberColumn]))
+            mapping.numberColumn = c;
+    for (int c = 0; c < amounts.size(); ++c)
+        if (c != mapping.numberColumn && amounts[c] > 0
+            && (mapping.amountColumn < 0 || amounts[c] > amounts[mapping.amountColumn]))
+            mapping.amountColumn = c;
+    return mapping;
+}
+
+// Rounds the decimal digits `whole`.`fraction` to cents, half away from zero.
+std::optional<Cents> centsOf(const QString& whole, const QString& fraction)
+{
+    const QString digits = whole.isEmpty() ? QStringLiteral("0") : whole;
+    if (digits.size() > 15)
+        return std::nullopt;
+    Cents cents = digits.toLongLong() * 100 + fraction.left(2).leftJustified(2, QLatin1Char('0')).toLongLong();
+    if (fraction.size() > 2 && fraction[2] >= QLatin1Char('5'))
+        ++cents;
+    return cents;
+}
+
+}  // namespace
+
+QString normalisedNumber(const QString& text, const QStringList& prefixes)
+{
+    QString number;
+    number.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.isSpace() || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char('/')
+            || c == QLatin1Char('(') || c == QLatin1Char(')'))
+            continue;
+        if (c.isDigit() || (c == QLatin1Char('+') && number.isEmpty()))
+            number += c;
+        else
+            return {};
+    }
+    QString longest;
+    for (const QString& prefix : prefixes)
+        if (prefix.size() > longest.size() && number.startsWith(prefix) && number.size() > prefix.size())
+            longest = prefix;
+    number.remove(0, longest.size());
+    if (number.startsWith(QLatin1Char('+')))
+        number.remove(0, 1);
+    return number;
+}
+
+std::optional<Cents> readAmount(const QString& text)
+{
+    QString t = text.simplified();
+    bool negative = false;
+    if (t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')'))) {
+        negative = true;
+        t = t.mid(1, t.size() - 2).trimmed();
+    }
+    static const QRegularExpression currency(QStringLiteral("^(rs\\.?|inr|₹|\\$|€|£)\\s*"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    t.remove(currency);
+    if (t.startsWith(QLatin1Char('-'))) {
+        negative = !negative;
+        t = t.mid(1).trimmed();
+        t.remove(currency);
+    }
+    t.remove(QLatin1Char(' '));
+    if (t.isEmpty())
+        return std::nullopt;
+    // The last of a point and a comma is the decimal mark when both stand;
+    // a comma alone is one when one or two digits follow it ("12,50").
+    const qsizetype point = t.lastIndexOf(QLatin1Char('.'));
+    const qsizetype comma = t.lastIndexOf(QLatin1Char(','));
+    QChar decimal = QLatin1Char('.');
+    if (comma > point && (point >= 0 || (t.size() - comma - 1 <= 2 && t.count(QLatin1Char(',')) == 1)))
+        decimal = QLatin1Char(',');
+    const QChar grouping = decimal == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
+    t.remove(grouping);
+    static const QRegularExpression plain(QStringLiteral("^(\\d*)(?:[.,](\\d*))?$"));
+    const auto match = plain.match(t);
+    if (!match.hasMatch() || (match.captured(1).isEmpty() && match.captured(2).isEmpty()) || t.count(decimal) > 1)
+        return std::nullopt;
+    const auto cents = centsOf(match.captured(1), match.captured(2));
+    if (!cents)
+        return std::nullopt;
+    return negative ? -*cents : *cents;
+}
+
+QString billCodeText(const QString& text)
+{
+    const QString code = text.trimmed();
+    if (!code.isEmpty() && fitsColumn(code, BillColumn::BillNo))
+        return code;
+    QString digits;
+    for (const QChar c : code)
+        if (c.isDigit())
+            digits += c;
+    return !digits.isEmpty() && fitsColumn(digits, BillColumn::BillNo) ? digits : QStringLiteral("0");
+}
+
+Mapping guessMapping(const QVector<QStringList>& rows, const SavedHeadings& saved, const QStringList& prefixes)
+{
+    const int scanned = std::min<int>(rows.size(), kHeadingRows);
+    if (!saved.number.isEmpty() && !saved.amount.isEmpty()) {
+        for (int r = 0; r < scanned; ++r) {
+            Mapping mapping;
+            mapping.numberColumn = columnHeaded(rows[r], saved.number);
+            mapping.amountColumn = columnHeaded(rows[r], saved.amount, {mapping.numberColumn});
+            if (mapping.numberColumn < 0 || mapping.amountColumn < 0)
+                continue;
+            mapping.headerRow = r;
+            mapping.codeColumn = columnHeaded(rows[r], saved.code, {mapping.numberColumn, mapping.amountColumn});
+            return mapping;
+        }
+    }
+    for (int r = 0; r < scanned; ++r) {
+        Mapping mapping;
+        mapping.numberColumn = bestColumn(rows[r], numberHeadings(), {});
+        if (mapping.numberColumn < 0)
+            continue;
+        // A code heading ("Bill No") is taken before the amount's, so that
+        // "Bill Amount" and "Bill No" go to their own columns.
+        mapping.codeColumn = bestColumn(rows[r], codeHeadings(), {mapping.numberColumn});
+        mapping.amountColumn = bestColumn(rows[r], amountHeadings(), {mapping.numberColumn, mapping.codeColumn});
+        if (mapping.amountColumn < 0)
+            continue;
+        mapping.headerRow = r;
+        return mapping;
+    }
+    return guessColumns(rows, prefixes);
+}
+
+SavedHeadings headingsOf(const QVector<QStringList>& rows, const Mapping& mapping)
+{
+    if (mapping.headerRow < 0 || mapping.headerRow >= rows.size())
+        return {};
+    const QStringList& row = rows[mapping.headerRow];
+    return {cell(row, mapping.numberColumn).trimmed(), cell(row, mapping.amountColumn).trimmed(),
+            cell(row, mapping.codeColumn).trimmed()};
+}
+
+QString reasonText(Reason reason)
+{
+    switch (reason) {
+    case Reason::Matched: return QStringLiteral("Matched");
+    case Reason::NotANumber: return QStringLiteral("Not a telephone number");
+    case Reason::NoAmount: return QStringLiteral("No amount");
+    case Reason::UnknownNumber: return QStringLiteral("Unknown number");
+    case Reason::Disconnected: return QStringLiteral("Disconnected");
+    case Reason::OtherProvider: return QStringLiteral("Another provider's number");
+    case Reason::NoHolder: return QStringLiteral("Its subscriber is no employee");
+    case Reason::TwiceInFile: return QStringLiteral("Twice in the file");
+    case Reason::AlreadyOnBill: return QStringLiteral("Already on the bill");
+    }
+    return {};
+}
+
+NumberDirectory::NumberDirectory(QString provider, const QVector<KnownNumber>& records, const QStringList& prefixes)
+    : provider_(std::move(provider).trimmed()), prefixes_(prefixes)
+{
+    for (const KnownNumber& record : records) {
+        const QString number = normalisedNumber(record.tel_no, prefixes_);
+        if (!number.isEmpty())
+            byNumber_[number].push_back(record);
+        if (record.inUse && record.provider.trimmed() == provider_)
+            inUse_.push_back(record);
+    }
+}
+
+Reason NumberDirectory::find(const QString& number, const KnownNumber** record, QString* detail) const
+{
+    *record = nullptr;
+    const auto found = byNumber_.constFind(number);
+    if (found == byNumber_.cend())
+        return Reason::UnknownNumber;
+    const KnownNumber* otherProvider = nullptr;
+    for (const KnownNumber& candidate : *found) {
+        if (!candidate.inUse)
+            continue;
+        if (candidate.provider.trimmed() != provider_) {
+            otherProvider = &candidate;
+            continue;
+        }
+        if (!candidate.hasHolder)
+            return Reason::NoHolder;
+        *record = &candidate;
+        return Reason::Matched;
+    }
+    if (otherProvider) {
+        *detail = otherProvider->provider;
+        return Reason::OtherProvider;
+    }
+    return Reason::Disconnected;
+}
+
+Preview makePreview(const QVector<QStringList>& rows, const Mapping& mapping, const NumberDirectory& numbers,
+                    const QStringList& onBill)
+{
+    if (mapping.numberColumn < 0)
+        throw NoData{QStringLiteral("No column of the file reads as telephone numbers.")};
+    if (mapping.amountColumn < 0)
+        throw NoData{QStringLiteral("No column of the file reads as amounts.")};
+    const QStringList& prefixes = numbers.prefixes();
+    Preview preview;
+    preview.headerRow = mapping.headerRow + 1;
+    const int first = mapping.headerRow + 1;
+    int last = -1;  // the last row of the data
+    for (int r = static_cast<int>(rows.size()) - 1; r >= first && last < 0; --r)
+        if (isPhoneLike(normalisedNumber(cell(rows[r], mapping.numberColumn), prefixes)))
+            last = r;
+    if (last < 0)
+        throw NoData{QStringLiteral("No row below the headings holds a telephone number.")};
+
+    QSet<QString> billed;
+    for (const QString& number : onBill)
+        billed.insert(normalisedNumber(number, prefixes));
+    QHash<QString, int> firstRow;  // number -> its first row in the file
+    bool anyAmount = false;
+    for (int r = 0; r < rows.size(); ++r) {
+        if (r < first || r > last) {
+            if (r != mapping.headerRow && !rows[r].join(QString()).trimmed().isEmpty())
+                ++preview.skippedRows;
+            continue;
+        }
+        const QStringList& row = rows[r];
+        FileLine line;
+        line.row = r + 1;
+        line.numberText = cell(row, mapping.numberColumn).trimmed();
+        line.amountText = cell(row, mapping.amountColumn).trimmed();
+        line.number = normalisedNumber(line.numberText, prefixes);
+        const std::optional<Cents> amount = readAmount(line.amountText);
+        line.amount = amount.value_or(0);
+        line.code = mapping.codeColumn >= 0 ? billCodeText(cell(row, mapping.codeColumn)) : QStringLiteral("0");
+        const bool phoneLike = isPhoneLike(line.number);
+        if (!phoneLike && !amount) {
+            // A heading of a group, a blank row: carries no money.
+            if (!row.join(QString()).trimmed().isEmpty())
+                ++preview.skippedRows;
+            continue;
+        }
+        anyAmount = anyAmount || amount.has_value();
+        const KnownNumber* record = nullptr;
+        if (!phoneLike)
+            line.reason = Reason::NotANumber;
+        else if (!amount)
+            line.reason = Reason::NoAmount;
+        else if (firstRow.contains(line.number)) {
+            line.reason = Reason::TwiceInFile;
+            line.detail = QStringLiteral("row %1").arg(firstRow.value(line.number));
+        } else if (billed.contains(line.number))
+            line.reason = Reason::AlreadyOnBill;
+        else
+            line.reason = numbers.find(line.number, &record, &line.detail);
+        if (phoneLike && !firstRow.contains(line.number))
+            firstRow.insert(line.number, line.row);
+
+        if (line.reason != Reason::Matched) {
+            preview.unmatchedTotal += line.amount;
+            preview.unmatched.push_back(line);
+            continue;
+        }
+        // The line as F1 and Enter make it for the number.
+        BillLine& bill = line.line;
+        bill.trans_tel_no = record->tel_no.trimmed().toUpper();
+        bill.emp_name = record->emp_name;
+        bill.trans_bill_code = line.code;
+        bill.trans_bill_amt = centsText(line.amount);
+        bill.trans_sal_cut = deductChoice(record->tel_deduct_sal);
+        bill.trans_cug = cellAmountText(record->tel_cug);
+        bill.trans_allowance = cellAmountText(record->tel_allowance);
+        bill.trans_sub_code = record->emp_slno;
+        bill.trans_unit_code = record->emp_unit_code;
+        bill.trans_comp_code = record->comp_code;
+        bill.trans_dept_code = record->emp_dept_code;
+        bill.trans_desig_code = record->emp_desig_code;
+        applyDeduction(bill);
+        preview.matchedTotal += line.amount;
+        preview.deduction += cellCents(bill.trans_deduct_amt);
+        preview.matched.push_back(line);
+    }
+    if (!anyAmount)
+        throw NoData{QStringLiteral("The amount column holds no amounts.")};
+    for (const KnownNumber& record : numbers.inUse())
+        if (!firstRow.contains(normalisedNumber(record.tel_no, prefixes)))
+            preview.withoutLine.push_back(record);
+    return preview;
+}
+
+QVector<BillLine> linesOf(const Preview& preview, Cents lastSort)
+{
+    QVector<BillLine> lines;
+    lines.reserve(preview.matched.size());
+    Cents sort = (lastSort / 10 + 1) * 10;
+    for (const FileLine& matched : preview.matched) {
+        BillLine line = matched.line;
+        line.trans_slno = QString::number(sort);
+        sort += 10;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+QString notBilledRemark(const Preview& preview)
+{
+    const auto count = preview.unmatched.size();
+    if (count == 0)
+        return {};
+    return QStringLiteral("%1 %2 of the file not billed: total %3")
+        .arg(count)
+        .arg(count == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
+        .arg(centsText(preview.unmatchedTotal));
+}
+
+QString remarksWith(const QString& remarks, const QString& remark, int most)
+{
+    static const QRegularExpression earlier(QStringLiteral("\\s*\\d+ lines? of the file not billed: total -?\\d+\\.\\d\\d"));
+    QString kept = remarks;
+    kept.remove(earlier);
+    kept = kept.trimmed();
+    if (remark.isEmpty())
+        return kept.left(most);
+    if (kept.isEmpty())
+        return remark.left(most);
+    const int room = most - static_cast<int>(remark.size()) - 1;
+    if (room <= 0)
+        return remark.left(most);
+    return kept.left(room).trimmed() + QLatin1Char(' ') + remark;
+}
+
+Reconciliation reconcile(Cents fileTotal, Cents invoiceTotal)
+{
+    return {fileTotal == invoiceTotal, fileTotal - invoiceTotal};
+}
+
+QString reconciliationText(const Reconciliation& reconciliation)
+{
+    if (reconciliation.reconciles)
+        return QStringLiteral("The file reconciles with the invoice total.");
+    const Cents difference = reconciliation.difference;
+    return QStringLiteral("The file total is %1 %2 than the invoice total.")
+        .arg(centsText(difference < 0 ? -difference : difference),
+             difference < 0 ? QStringLiteral("less") : QStringLiteral("more"));
+}
+
+}  // namespace bill_import

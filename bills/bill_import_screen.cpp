@@ -1,0 +1,640 @@
+#include "bills/bill_import_screen.h"
+
+#include "bills/bill_entry.h"
+#include "bills/bill_lines_grid.h"
+#include "core/database.h"
+#include "core/entry.h"
+#include "core/export_file.h"
+#include "core/guard.h"
+#include "core/messages.h"
+#include "core/platform.h"
+#include "widgets/report_sheet.h"
+#include "widgets/sheet_export.h"
+#include "widgets/sheet_styles.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <thread>
+
+using namespace bill_import;
+
+namespace {
+[[maybe_unused]] const ScreenKeyTable& kKeys = screens::registerKeys(
+    {QStringLiteral("frmBillImport"), QStringLiteral("Import Bill File"),
+     {
+         {Qt::Key_F4, {}, QStringLiteral("Choose the file"), QStringLiteral("CmChoose")},
+         {Qt::Key_F5, {}, QStringLiteral("Accept"), QStringLiteral("CmAccept"), false,
+          QStringLiteral("Puts the matched lines on the bill; the bill is stored when it is saved there")},
+         {Qt::Key_F6, {}, QStringLiteral("Export the lines not billed"), QStringLiteral("CmExport")},
+         {Qt::Key_F8, {}, QStringLiteral("Stop reading"), QStringLiteral("CmStop")},
+         {Qt::Key_F9, {}, QStringLiteral("Close"), QStringLiteral("CmClose")},
+     }});
+
+// Reading shows its progress once it has taken this long.
+constexpr int kQuietMs = 500;
+
+const QString kNoPreview = QStringLiteral("There is nothing to accept: choose the provider's bill file first (F4).");
+const QString kBillGone = QStringLiteral(
+    "The bill this file was read for is no longer being entered. Press F7 on the bill again.");
+
+QString columnLetter(int column)
+{
+    QString letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar('A' + (n - 1) % 26));
+    return letters;
+}
+
+QString amountText(Cents cents) { return centsText(cents); }
+
+void setHeadings(ReportSheet* sheet, const QStringList& headings, const QVector<int>& widths)
+{
+    sheet->beginFill();
+    sheet->clearAll();
+    const SheetStyle style = sheetstyles::heading();
+    for (int c = 0; c < headings.size(); ++c) {
+        sheet->setText(1, c + 1, headings[c]);
+        sheet->setStyle(1, c + 1, style);
+        sheet->setSheetColumnWidth(c + 1, widths.value(c) * 256);
+    }
+    sheet->setLastColumn(static_cast<int>(headings.size()));
+}
+
+}  // namespace
+
+frmBillImport::frmBillImport()
+{
+    setWindowTitle(QStringLiteral("Import Bill File"));
+    QLabel* heading = makeTitle(this, QStringLiteral("Import Bill File"));
+    LbBill = new QLabel(this);
+    LbBill->setObjectName(QStringLiteral("LbBill"));
+    TxFile = makeBox(this, "TxFile", 4096);
+    CbSheet = new QComboBox(this);
+    CbSheet->setObjectName(QStringLiteral("CbSheet"));
+    SpHeaderRow = new QSpinBox(this);
+    SpHeaderRow->setObjectName(QStringLiteral("SpHeaderRow"));
+    SpHeaderRow->setSpecialValueText(QStringLiteral("none"));
+    CbNumber = new QComboBox(this);
+    CbNumber->setObjectName(QStringLiteral("CbNumber"));
+    CbAmount = new QComboBox(this);
+    CbAmount->setObjectName(QStringLiteral("CbAmount"));
+    CbCode = new QComboBox(this);
+    CbCode->setObjectName(QStringLiteral("CbCode"));
+    TxInvoiceTotal = makeBox(this, "TxInvoiceTotal", 20);
+    TxInvoiceTotal->setAlignment(Qt::AlignRight);
+    LbReconcile = new QLabel(this);
+    LbReconcile->setObjectName(QStringLiteral("LbReconcile"));
+    LbStatus = new QLabel(this);
+    LbStatus->setObjectName(QStringLiteral("LbStatus"));
+    LbStatus->setWordWrap(true);
+    Tabs = new QTabWidget(this);
+    Tabs->setObjectName(QStringLiteral("Tabs"));
+    GrMatched = new ReportSheet(this);
+    GrMatched->setObjectName(QStringLiteral("GrMatched"));
+    GrUnmatched = new ReportSheet(this);
+    GrUnmatched->setObjectName(QStringLiteral("GrUnmatched"));
+    GrWithoutLine = new ReportSheet(this);
+    GrWithoutLine->setObjectName(QStringLiteral("GrWithoutLine"));
+    Tabs->addTab(GrMatched, QString());
+    Tabs->addTab(GrUnmatched, QString());
+    Tabs->addTab(GrWithoutLine, QString());
+    const auto total = [this](const char* name) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setMinimumWidth(110);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        return label;
+    };
+    LbFileTotal = total("LbFileTotal");
+    LbMatchedTotal = total("LbMatchedTotal");
+    LbUnmatchedTotal = total("LbUnmatchedTotal");
+    LbDeduction = total("LbDeduction");
+    LbCompanyShare = total("LbCompanyShare");
+    PbReading = new QProgressBar(this);
+    PbReading->setObjectName(QStringLiteral("PbReading"));
+    PbReading->setRange(0, 100);
+    PbReading->hide();
+    CmChoose = makeButton(this, "CmChoose", QStringLiteral("Choose File - F4"));
+    CmAccept = makeButton(this, "CmAccept", QStringLiteral("Accept - F5"));
+    CmExport = makeButton(this, "CmExport", QStringLiteral("Export Not Billed - F6"));
+    CmStop = makeButton(this, "CmStop", QStringLiteral("Stop - F8"));
+    CmClose = makeButton(this, "CmClose", QStringLiteral("Close - F9"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addWidget(LbBill);
+    auto* head = new QGridLayout;
+    head->addWidget(new QLabel(QStringLiteral("File"), this), 0, 0);
+    head->addWidget(TxFile, 0, 1, 1, 5);
+    head->addWidget(CmChoose, 0, 6);
+    head->addWidget(new QLabel(QStringLiteral("Sheet"), this), 1, 0);
+    head->addWidget(CbSheet, 1, 1);
+    head->addWidget(new QLabel(QStringLiteral("Headings in row"), this), 1, 2);
+    head->addWidget(SpHeaderRow, 1, 3);
+    head->addWidget(new QLabel(QStringLiteral("Number"), this), 2, 0);
+    head->addWidget(CbNumber, 2, 1);
+    head->addWidget(new QLabel(QStringLiteral("Amount"), this), 2, 2);
+    head->addWidget(CbAmount, 2, 3);
+    head->addWidget(new QLabel(QStringLiteral("Bill No"), this), 2, 4);
+    head->addWidget(CbCode, 2, 5);
+    head->addWidget(new QLabel(QStringLiteral("Invoice total"), this), 3, 0);
+    head->addWidget(TxInvoiceTotal, 3, 1);
+    head->addWidget(LbReconcile, 3, 2, 1, 5);
+    head->setColumnStretch(1, 1);
+    head->setColumnStretch(3, 1);
+    head->setColumnStretch(5, 1);
+    layout->addLayout(head);
+    layout->addWidget(LbStatus);
+    layout->addWidget(Tabs, 1);
+    auto* totals = new QHBoxLayout;
+    const std::pair<const char*, QLabel*> totalLabels[] = {
+        {"File total", LbFileTotal}, {"Matched", LbMatchedTotal}, {"Not billed", LbUnmatchedTotal},
+        {"Salary deduction", LbDeduction}, {"Company's share", LbCompanyShare}};
+    for (const auto& [caption, label] : totalLabels) {
+        totals->addWidget(new QLabel(QString::fromLatin1(caption), this));
+        totals->addWidget(label);
+    }
+    totals->addStretch();
+    layout->addLayout(totals);
+    layout->addWidget(PbReading);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {CmAccept, CmExport, CmStop, CmClose})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+    GrMatched->setMinimumSize(760, 260);
+    selectAllOnFocus({TxFile, TxInvoiceTotal});
+
+    setFunctionKeys({
+        {Qt::Key_F4, [this] { chooseFile(); }},
+        {Qt::Key_F5, [this] { accept(); }},
+        {Qt::Key_F6, [this] { exportNotBilled(); }},
+        {Qt::Key_F8, [this] { stopReading(); }},
+        {Qt::Key_F9, [this] { closeScreen(); }},
+    });
+    setEnterOrder({
+        {TxFile, TxFile,
+         [this] {
+             if (!reading_)
+                 readFile(TxFile->text().trimmed());
+             return false;
+         }},
+        {TxInvoiceTotal, CmAccept},
+    });
+    connect(CmChoose, &QPushButton::clicked, this, guardedSlot([this] { chooseFile(); }));
+    connect(CmAccept, &QPushButton::clicked, this, guardedSlot([this] { accept(); }));
+    connect(CmExport, &QPushButton::clicked, this, guardedSlot([this] { exportNotBilled(); }));
+    connect(CmStop, &QPushButton::clicked, this, [this] { stopReading(); });
+    connect(CmClose, &QPushButton::clicked, this, &frmBillImport::closeScreen);
+    addEscapeStop(this, [this] {
+        if (!reading_)
+            return false;
+        stopReading();
+        return true;
+    });
+    connect(CbSheet, &QComboBox::activated, this, [this](int index) {
+        guarded([this, index] {
+            if (!filling_ && !path_.isEmpty())
+                readFile(path_, index);
+        });
+    });
+    for (QComboBox* box : {CbNumber, CbAmount, CbCode})
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { guarded([this] { takeChoices(); }); });
+    connect(SpHeaderRow, &QSpinBox::valueChanged, this, [this] { guarded([this] { takeChoices(); }); });
+    connect(TxInvoiceTotal, &QLineEdit::textChanged, this, [this] { showReconciliation(); });
+
+    clearPreview();
+    setReading(false);
+}
+
+QString frmBillImport::fileName() const { return QFileInfo(path_).fileName(); }
+
+void frmBillImport::startFor(frmTelephoneExp* entry)
+{
+    const QString provider = entry->TxProviderCode->text().trimmed();
+    const QDate month = entry->DtMonth->date();
+    const bool sameBill = provider == provider_ && month.year() == month_.year() && month.month() == month_.month();
+    entry_ = entry;
+    billNo_ = entry->LbSerialNo->text().trimmed();
+    if (!sameBill) {
+        provider_ = provider;
+        month_ = QDate(month.year(), month.month(), 1);
+        numbers_.reset();
+        table_ = {};
+        path_.clear();
+        sha_.clear();
+        TxFile->clear();
+        TxInvoiceTotal->clear();
+        clearPreview();
+        LbStatus->clear();
+        readNote_.clear();
+    }
+    providerName_ = entry->TxProviderName->text().trimmed();
+    LbBill->setText(QStringLiteral("Bill %1 of %2 (%3) for %4")
+                        .arg(billNo_, providerName_, provider_, month_.toString(QStringLiteral("MMM-yyyy"))));
+    // The numbers of the master as they stand now, and the bill's own lines
+    // as they stand now, when the file is looked at again.
+    if (sameBill && !table_.rows.isEmpty()) {
+        numbers_ = bill_import_store::numberDirectory(provider_);
+        buildPreview();
+    }
+    TxFile->setFocus();
+}
+
+void frmBillImport::setReading(bool reading)
+{
+    reading_ = reading;
+    for (QWidget* w : std::initializer_list<QWidget*>{TxFile, CbSheet, SpHeaderRow, CbNumber, CbAmount, CbCode,
+                                                      TxInvoiceTotal, CmChoose, CmAccept, CmExport, CmClose})
+        w->setEnabled(!reading);
+    CmStop->setEnabled(reading);
+    if (!reading)
+        PbReading->hide();
+    settleFocus(reading ? static_cast<QWidget*>(CmStop) : nullptr);
+}
+
+void frmBillImport::chooseFile()
+{
+    if (reading_)
+        return;
+    const QString folder = path_.isEmpty() ? documentsFolder() : QFileInfo(path_).absolutePath();
+    const QString chosen = platform().chooseOpenFileName(
+        QStringLiteral("Choose the provider's bill file"), folder,
+        QStringLiteral("Bill files (*.xlsx *.xls *.ods *.csv *.txt) | *.xlsx;*.xls;*.ods;*.csv;*.txt"));
+    if (chosen.isEmpty())
+        return;
+    TxFile->setText(chosen);
+    readFile(chosen);
+}
+
+bool frmBillImport::readFile(const QString& path, int sheet)
+{
+    if (reading_)
+        return false;
+    if (path.trimmed().isEmpty()) {
+        showInfo(QStringLiteral("Please choose the provider's bill file (F4), or type its path."));
+        TxFile->setFocus();
+        return false;
+    }
+    // Read on a thread of its own, so that the window takes keys (F8 stops it).
+    struct Outcome {
+        bill_file::Table table;
+        QString sha;
+        QString error;
+        bool cancelled = false;
+    } outcome;
+    std::atomic<double> share{0};
+    std::atomic<bool> done{false};
+    stop_ = false;
+    setReading(true);
+    std::thread reader([&] {
+        try {
+            outcome.table = bill_file::read(path, sheet, [&](double d) {
+                share = d;
+                return !stop_.load();
+            });
+            outcome.sha = bill_import_store::fileSha256(path);
+        } catch (const bill_file::ReadError& e) {
+            outcome.error = e.reason();
+        } catch (const bill_file::Cancelled&) {
+            outcome.cancelled = true;
+        } catch (const std::exception& e) {
+            outcome.error = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            outcome.error = QStringLiteral("The file could not be read.");
+        }
+        done = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop wait;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &wait, [&] {
+        if (done) {
+            wait.quit();
+            return;
+        }
+        if (clock.elapsed() >= kQuietMs) {
+            PbReading->show();
+            PbReading->setValue(static_cast<int>(share * 100));
+        }
+    });
+    poll.start(20);
+    if (!done)
+        wait.exec();
+    reader.join();
+    setReading(false);
+    if (closeAfterReading_) {
+        closeAfterReading_ = false;
+        QTimer::singleShot(0, this, [this] { closeScreen(); });
+        return false;
+    }
+    const QString name = QFileInfo(path).fileName();
+    if (outcome.cancelled) {
+        LbStatus->setText(QStringLiteral("Reading %1 was stopped; nothing changed.").arg(name));
+        return false;
+    }
+    if (!outcome.error.isEmpty()) {
+        showInfo(QStringLiteral("The file \"%1\" cannot be imported: %2").arg(name, outcome.error));
+        return false;
+    }
+    const bool sameFile = path == path_;
+    table_ = std::move(outcome.table);
+    path_ = path;
+    sha_ = outcome.sha;
+    if (!numbers_)
+        numbers_ = bill_import_store::numberDirectory(provider_);
+    stored_ = bill_import_store::loadHeadings(provider_);
+    // Another sheet of the same file keeps the clerk's invoice total.
+    if (!sameFile)
+        TxInvoiceTotal->clear();
+    mapping_ = guessMapping(table_.rows, stored_.headings, numbers_->prefixes());
+    filling_ = true;
+    CbSheet->clear();
+    CbSheet->addItems(table_.sheetNames);
+    CbSheet->setCurrentIndex(sheet);
+    filling_ = false;
+    fillChoices();
+    readNote_ = QStringLiteral("%1: %2 rows read.").arg(name).arg(table_.rows.size());
+    QString warning;
+    if (const auto earlier = bill_import_store::earlierImport(provider_, sha_, billNo_)) {
+        warning = QStringLiteral("This file was imported before for this provider, into bill %1 of %2 (unit %3).")
+                      .arg(earlier->billNo, earlier->month.toString(QStringLiteral("MMM-yyyy")), earlier->unitCode);
+        readNote_ += QLatin1Char(' ') + warning;
+    }
+    buildPreview();
+    // The file is kept: the clerk may still choose the columns it has.
+    if (!noDataReason_.isEmpty())
+        showInfo(QStringLiteral("The file \"%1\" cannot be imported: %2 Choose its columns above if it has them.")
+                     .arg(name, noDataReason_));
+    else if (!warning.isEmpty())
+        showWarning(warning + QStringLiteral(" Accept it only if that bill is to be billed again."));
+    return preview_.has_value();
+}
+
+void frmBillImport::fillChoices()
+{
+    filling_ = true;
+    int columns = 0;
+    for (const QStringList& row : table_.rows)
+        columns = std::max(columns, static_cast<int>(row.size()));
+    SpHeaderRow->setRange(0, std::max(0, std::min(static_cast<int>(table_.rows.size()), 50)));
+    SpHeaderRow->setValue(mapping_.headerRow + 1);
+    // Each column by its letter and its heading, or its first value below
+    // the headings when it has none.
+    const QStringList* headings = mapping_.headerRow >= 0 ? &table_.rows[mapping_.headerRow] : nullptr;
+    QStringList names;
+    for (int c = 0; c < columns; ++c) {
+        QString caption = headings ? headings->value(c).trimmed() : QString();
+        for (int r = mapping_.headerRow + 1; caption.isEmpty() && r < std::min<int>(table_.rows.size(), mapping_.headerRow + 20); ++r)
+            caption = table_.rows[r].value(c).trimmed();
+        names << QStringLiteral("%1  %2").arg(columnLetter(c), caption.left(40));
+    }
+    for (QComboBox* box : {CbNumber, CbAmount, CbCode}) {
+        box->clear();
+        if (box == CbCode)
+            box->addItem(QStringLiteral("(none)"));
+        box->addItems(names);
+    }
+    CbNumber->setCurrentIndex(mapping_.numberColumn);
+    CbAmount->setCurrentIndex(mapping_.amountColumn);
+    CbCode->setCurrentIndex(mapping_.codeColumn + 1);
+    filling_ = false;
+}
+
+void frmBillImport::takeChoices()
+{
+    if (filling_ || table_.rows.isEmpty())
+        return;
+    const int headerRow = SpHeaderRow->value() - 1;
+    const bool headingsMoved = headerRow != mapping_.headerRow;
+    mapping_.headerRow = headerRow;
+    mapping_.numberColumn = CbNumber->currentIndex();
+    mapping_.amountColumn = CbAmount->currentIndex();
+    mapping_.codeColumn = CbCode->currentIndex() - 1;
+    if (headingsMoved)
+        fillChoices();
+    buildPreview();
+}
+
+void frmBillImport::clearPreview()
+{
+    preview_.reset();
+    showPreview();
+}
+
+void frmBillImport::buildPreview()
+{
+    preview_.reset();
+    noDataReason_.clear();
+    if (!table_.rows.isEmpty() && numbers_) {
+        try {
+            preview_ = makePreview(table_.rows, mapping_, *numbers_);
+        } catch (const NoData& noData) {
+            noDataReason_ = noData.reason;
+        }
+    }
+    LbStatus->setText(noDataReason_.isEmpty() ? readNote_ : readNote_ + QLatin1Char(' ') + noDataReason_);
+    showPreview();
+}
+
+void frmBillImport::showPreview()
+{
+    const Preview empty;
+    const Preview& p = preview_ ? *preview_ : empty;
+    const SheetStyle body = sheetstyles::body(9, true);
+    SheetStyle amount = sheetstyles::body(9);
+    amount.numberFormat = QStringLiteral("0.00");
+
+    setHeadings(GrMatched,
+                {QStringLiteral("Row"), QStringLiteral("Number"), QStringLiteral("Name"), QStringLiteral("Bill No"),
+                 QStringLiteral("Bill Amt"), QStringLiteral("Deduct"), QStringLiteral("Cug"),
+                 QStringLiteral("Allowance"), QStringLiteral("Sal Ded.")},
+                {6, 14, 28, 12, 12, 7, 10, 10, 10});
+    int row = 2;
+    for (const FileLine& line : p.matched) {
+        const BillLine& b = line.line;
+        GrMatched->setNumber(row, 1, line.row);
+        GrMatched->setText(row, 2, b.trans_tel_no);
+        GrMatched->setText(row, 3, b.emp_name);
+        GrMatched->setText(row, 4, b.trans_bill_code);
+        GrMatched->setNumber(row, 5, cellCents(b.trans_bill_amt) / 100.0);
+        GrMatched->setText(row, 6, b.trans_sal_cut);
+        GrMatched->setNumber(row, 7, cellCents(b.trans_cug) / 100.0);
+        GrMatched->setNumber(row, 8, cellCents(b.trans_allowance) / 100.0);
+        GrMatched->setNumber(row, 9, cellCents(b.trans_deduct_amt) / 100.0);
+        GrMatched->setRowStyle(row, 1, 4, body);
+        GrMatched->setStyle(row, 6, body);
+        for (int c : {5, 7, 8, 9})
+            GrMatched->setStyle(row, c, amount);
+        ++row;
+    }
+    GrMatched->endFill();
+
+    setHeadings(GrUnmatched,
+                {QStringLiteral("Row"), QStringLiteral("Number"), QStringLiteral("Amount"), QStringLiteral("Reason"),
+                 QStringLiteral("Detail")},
+                {6, 18, 12, 28, 16});
+    row = 2;
+    for (const FileLine& line : p.unmatched) {
+        GrUnmatched->setNumber(row, 1, line.row);
+        GrUnmatched->setText(row, 2, line.numberText);
+        if (line.reason == Reason::NoAmount)
+            GrUnmatched->setText(row, 3, line.amountText);
+        else
+            GrUnmatched->setNumber(row, 3, line.amount / 100.0);
+        GrUnmatched->setText(row, 4, reasonText(line.reason));
+        GrUnmatched->setText(row, 5, line.detail);
+        GrUnmatched->setRowStyle(row, 1, 5, body);
+        GrUnmatched->setStyle(row, 3, amount);
+        ++row;
+    }
+    GrUnmatched->endFill();
+
+    setHeadings(GrWithoutLine, {QStringLiteral("Number"), QStringLiteral("Name")}, {16, 36});
+    row = 2;
+    for (const KnownNumber& number : p.withoutLine) {
+        GrWithoutLine->setText(row, 1, number.tel_no);
+        GrWithoutLine->setText(row, 2, number.hasHolder ? number.emp_name : QString());
+        GrWithoutLine->setRowStyle(row, 1, 2, body);
+        ++row;
+    }
+    GrWithoutLine->endFill();
+
+    Tabs->setTabText(0, QStringLiteral("Matched (%1)").arg(p.matched.size()));
+    Tabs->setTabText(1, QStringLiteral("Not billed (%1)").arg(p.unmatched.size()));
+    Tabs->setTabText(2, QStringLiteral("Numbers without a line (%1)").arg(p.withoutLine.size()));
+    const bool shown = preview_.has_value();
+    LbFileTotal->setText(shown ? amountText(p.fileTotal()) : QString());
+    LbMatchedTotal->setText(shown ? amountText(p.matchedTotal) : QString());
+    LbUnmatchedTotal->setText(shown ? amountText(p.unmatchedTotal) : QString());
+    LbDeduction->setText(shown ? amountText(p.deduction) : QString());
+    LbCompanyShare->setText(shown ? amountText(p.companyShare()) : QString());
+    showReconciliation();
+}
+
+void frmBillImport::showReconciliation()
+{
+    if (!preview_) {
+        LbReconcile->clear();
+        return;
+    }
+    const QString typed = TxInvoiceTotal->text().trimmed();
+    if (typed.isEmpty()) {
+        LbReconcile->setText(QStringLiteral("Type the invoice total of the paper bill to reconcile."));
+        LbReconcile->setStyleSheet(QString());
+        return;
+    }
+    const std::optional<Cents> invoice = bill_import::readAmount(typed);
+    if (!invoice) {
+        LbReconcile->setText(QStringLiteral("The invoice total is no amount."));
+        LbReconcile->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
+        return;
+    }
+    const Reconciliation r = reconcile(preview_->fileTotal(), *invoice);
+    LbReconcile->setText(reconciliationText(r));
+    LbReconcile->setStyleSheet(r.reconciles ? QStringLiteral("QLabel { color: darkgreen; font-weight: bold; }")
+                                            : QStringLiteral("QLabel { color: red; font-weight: bold; }"));
+}
+
+void frmBillImport::accept()
+{
+    if (reading_)
+        return;
+    if (!preview_) {
+        showInfo(kNoPreview);
+        return;
+    }
+    if (!entry_ || !entry_->acceptsImport(provider_, month_)) {
+        showInfo(kBillGone);
+        return;
+    }
+    if (preview_->matched.isEmpty()) {
+        showInfo(QStringLiteral("No line of the file is a number in use with this provider: there is nothing to "
+                                "put on the bill."));
+        return;
+    }
+    // Lines the bill has already: replaced by the file's, or the file's added
+    // to them (its numbers already on the bill are then not billed again).
+    const QVector<BillLine> existing = entry_->Lines->lines();
+    bool replace = true;
+    if (!existing.isEmpty()) {
+        const int choice = platform().askChoice(
+            QStringLiteral("The bill has %1 lines already. Replace them with the lines of the file, or add the "
+                           "lines of the file to them?")
+                .arg(existing.size()),
+            programTitle(), {QStringLiteral("Replace"), QStringLiteral("Add")});
+        if (choice < 0)
+            return;
+        replace = choice == 0;
+    }
+    Cents lastSort = 0;
+    if (!replace) {
+        QStringList onBill;
+        for (const BillLine& line : existing) {
+            onBill << line.trans_tel_no;
+            lastSort = std::max(lastSort, cellCents(line.trans_slno) / 100);
+        }
+        preview_ = makePreview(table_.rows, mapping_, *numbers_, onBill);
+        showPreview();
+        if (preview_->matched.isEmpty()) {
+            showInfo(QStringLiteral("Every number of the file that is in use with this provider is on the bill "
+                                    "already: nothing was added."));
+            return;
+        }
+    }
+    const QVector<BillLine> lines = linesOf(*preview_, lastSort);
+    entry_->takeImport(lines, replace, notBilledRemark(*preview_), sha_);
+    const QString billed = QStringLiteral("%1 lines of %2 put on bill %3; save the bill there (F5).")
+                               .arg(lines.size())
+                               .arg(fileName(), billNo_);
+    LbStatus->setText(preview_->unmatched.isEmpty()
+                          ? billed
+                          : billed + QStringLiteral(" The %1 lines not billed stay listed here (F6 exports them).")
+                                         .arg(preview_->unmatched.size()));
+    // The columns map the provider's next file by themselves.
+    if (!bill_import_store::saveHeadings(provider_, headingsOf(table_.rows, mapping_), stored_))
+        showInfo(QStringLiteral("Another workstation saved other columns for this provider's files meanwhile. "
+                                "They were kept; this import used the columns chosen here."));
+    stored_ = bill_import_store::loadHeadings(provider_);
+    announce(billed);
+    screens::present(entry_);
+}
+
+void frmBillImport::exportNotBilled()
+{
+    if (reading_)
+        return;
+    exportSheetGuarded(*GrUnmatched, preview_ && !preview_->unmatched.isEmpty(),
+                       workbookExport(QStringLiteral("BillImport")),
+                       QStringLiteral("Not billed %1 %2").arg(provider_, month_.toString(QStringLiteral("MMM-yyyy"))));
+}
+
+void frmBillImport::closeEvent(QCloseEvent* event)
+{
+    // A reading under way is stopped first; the window closes when it has.
+    if (reading_) {
+        stopReading();
+        closeAfterReading_ = true;
+        event->ignore();
+        return;
+    }
+    Screen::closeEvent(event);
+}
