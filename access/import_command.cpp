@@ -196,7 +196,7 @@ void printCsv(QTextStream& out, const Preview& p)
         row({QStringLiteral("not_billed"), QString::number(l.row), l.numberText, {}, {},
              l.reason == Reason::NoAmount ? l.amountText : centsText(l.amount), {}, reasonText(l.reason), l.detail});
     for (const KnownNumber& k : p.withoutLine)
-        row({QStringLiteral("no_line"), {}, k.tel_no, k.emp_name, {}, {}, {}, {}, {}});
+        row({QStringLiteral("no_line"), {}, k.tel_no, k.holder ? k.holder->emp_name : QString(), {}, {}, {}, {}, {}});
     const std::pair<const char*, Cents> totals[] = {{"file", p.fileTotal()}, {"matched", p.matchedTotal},
                                                     {"not_billed", p.unmatchedTotal}, {"salary_deduction", p.deduction},
                                                     {"company_share", p.companyShare()}};
@@ -223,7 +223,7 @@ void printText(QTextStream& out, const Preview& p)
             << '\n';
     out << "Numbers in use without a line: " << p.withoutLine.size() << '\n';
     for (const KnownNumber& k : p.withoutLine)
-        out << "  " << k.tel_no.leftJustified(14) << "  " << k.emp_name << '\n';
+        out << "  " << k.tel_no.leftJustified(14) << "  " << (k.holder ? k.holder->emp_name : QString()) << '\n';
     out << "File total: " << centsText(p.fileTotal()) << "  Matched: " << centsText(p.matchedTotal)
         << "  Not billed: " << centsText(p.unmatchedTotal) << "  Salary deduction: " << centsText(p.deduction)
         << "  Company's share: " << centsText(p.companyShare()) << '\n';
@@ -279,7 +279,7 @@ int runImportBill(int argc, char** argv, const QStringList& arguments)
             say(QStringLiteral("The file \"%1\" cannot be imported: %2").arg(name, e.reason()));
             return kImportBadFile;
         }
-        const NumberDirectory numbers = bill_import_store::numberDirectory(o.provider);
+        NumberDirectory numbers = bill_import_store::numberDirectory(o.provider);
         const bill_import_store::StoredHeadings stored = bill_import_store::loadHeadings(o.provider);
         const Mapping mapping = guessMapping(table.rows, stored.headings, numbers.prefixes());
         Preview preview;

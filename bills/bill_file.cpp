@@ -92,6 +92,16 @@ public:
             spend(column + 1 - cells.size());
             cells.resize(column + 1);
         }
+        // A text the column had just before (a plan, an invoice number, a
+        // rental) shares that one's memory.
+        if (column >= lastInColumn_.size())
+            lastInColumn_.resize(column + 1);
+        QString& last = lastInColumn_[column];
+        if (text == last) {
+            cells[column] = last;
+            return;
+        }
+        last = text;
         cells[column] = std::move(text);
     }
     // A whole row at once (shared, so a repeated row costs little).
@@ -126,6 +136,7 @@ private:
     }
 
     QVector<QStringList> rows_;
+    QVector<QString> lastInColumn_;
     qint64 cells_ = 0;
 };
 

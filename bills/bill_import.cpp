@@ -280,16 +280,64 @@ QString reasonText(Reason reason)
     return {};
 }
 
-NumberDirectory::NumberDirectory(QString provider, const QVector<KnownNumber>& records, const QStringList& prefixes)
-    : provider_(std::move(provider).trimmed()), prefixes_(prefixes)
+NumberDirectory::NumberDirectory(QString provider, QVector<KnownNumber> records, const QStringList& prefixes,
+                                 HolderReader readHolders)
+    : provider_(std::move(provider).trimmed()), prefixes_(prefixes), holderReader_(std::move(readHolders)),
+      records_(std::move(records))
 {
-    for (const KnownNumber& record : records) {
+    byNumber_.reserve(records_.size());
+    for (int i = 0; i < records_.size(); ++i) {
+        const KnownNumber& record = records_[i];
         const QString number = normalisedNumber(record.tel_no, prefixes_);
         if (!number.isEmpty())
-            byNumber_[number].push_back(record);
+            byNumber_[number].push_back(i);
         if (record.inUse && record.provider.trimmed() == provider_)
-            inUse_.push_back(record);
+            inUse_.push_back(i);
     }
+}
+
+void NumberDirectory::readHolders(const QSet<QString>& numbers, int mostOthers)
+{
+    if (!holderReader_)
+        return;
+    QVector<int> wanted, others;
+    for (int i : std::as_const(inUse_)) {
+        if (records_[i].detailed)
+            continue;
+        if (numbers.contains(normalisedNumber(records_[i].tel_no, prefixes_)))
+            wanted.push_back(i);
+        else
+            others.push_back(i);
+    }
+    if (others.size() <= mostOthers)
+        wanted += others;
+    if (wanted.isEmpty())
+        return;
+    QStringList telNos;
+    for (int i : std::as_const(wanted))
+        telNos << records_[i].tel_no;
+    // Most of the provider's numbers: read them all at once.
+    const bool all = wanted.size() * 2 > inUse_.size();
+    QHash<QString, std::optional<Holder>> holders = holderReader_(telNos, all);
+    for (int i : std::as_const(wanted)) {
+        KnownNumber& record = records_[i];
+        const auto found = holders.find(record.tel_no);
+        if (found == holders.end())
+            continue;
+        record.detailed = true;
+        record.hasHolder = found->has_value();
+        if (record.hasHolder)
+            record.holder = std::make_shared<const Holder>(std::move(**found));
+    }
+}
+
+QVector<const KnownNumber*> NumberDirectory::inUse() const
+{
+    QVector<const KnownNumber*> numbers;
+    numbers.reserve(inUse_.size());
+    for (int i : inUse_)
+        numbers.push_back(&records_[i]);
+    return numbers;
 }
 
 Reason NumberDirectory::find(const QString& number, const KnownNumber** record, QString* detail) const
@@ -299,7 +347,8 @@ Reason NumberDirectory::find(const QString& number, const KnownNumber** record, 
     if (found == byNumber_.cend())
         return Reason::UnknownNumber;
     const KnownNumber* otherProvider = nullptr;
-    for (const KnownNumber& candidate : *found) {
+    for (int index : *found) {
+        const KnownNumber& candidate = records_[index];
         if (!candidate.inUse)
             continue;
         if (candidate.provider.trimmed() != provider_) {
@@ -318,7 +367,7 @@ Reason NumberDirectory::find(const QString& number, const KnownNumber** record, 
     return Reason::Disconnected;
 }
 
-Preview makePreview(const QVector<QStringList>& rows, const Mapping& mapping, const NumberDirectory& numbers,
+Preview makePreview(const QVector<QStringList>& rows, const Mapping& mapping, NumberDirectory& numbers,
                     const QStringList& onBill)
 {
     if (mapping.numberColumn < 0)
@@ -339,8 +388,18 @@ Preview makePreview(const QVector<QStringList>& rows, const Mapping& mapping, co
     QSet<QString> billed;
     for (const QString& number : onBill)
         billed.insert(normalisedNumber(number, prefixes));
+    // The holders of the numbers in the file first, in a statement or a few.
+    QSet<QString> inFile;
+    inFile.reserve(last - first + 1);
+    preview.matched.reserve(last - first + 1);
+    for (int r = first; r <= last; ++r)
+        inFile.insert(normalisedNumber(cell(rows[r], mapping.numberColumn), prefixes));
+    numbers.readHolders(inFile, kMostNamedWithoutLine);
     QHash<QString, int> firstRow;  // number -> its first row in the file
     bool anyAmount = false;
+    // Texts that many lines share (a code, a CUG amount) are kept once.
+    QSet<QString> pool;
+    const auto shared = [&pool](const QString& text) { return *pool.insert(text); };
     for (int r = 0; r < rows.size(); ++r) {
         if (r < first || r > last) {
             if (r != mapping.headerRow && !rows[r].join(QString()).trimmed().isEmpty())
@@ -353,9 +412,14 @@ Preview makePreview(const QVector<QStringList>& rows, const Mapping& mapping, co
         line.numberText = cell(row, mapping.numberColumn).trimmed();
         line.amountText = cell(row, mapping.amountColumn).trimmed();
         line.number = normalisedNumber(line.numberText, prefixes);
+        if (line.number == line.numberText)
+            line.number = line.numberText;
         const std::optional<Cents> amount = readAmount(line.amountText);
         line.amount = amount.value_or(0);
-        line.code = mapping.codeColumn >= 0 ? billCodeText(cell(row, mapping.codeColumn)) : QStringLiteral("0");
+        // The amount as the file shows it is kept only where it reads as none.
+        if (amount)
+            line.amountText.clear();
+        line.code = shared(mapping.codeColumn >= 0 ? billCodeText(cell(row, mapping.codeColumn)) : QStringLiteral("0"));
         const bool phoneLike = isPhoneLike(line.number);
         if (!phoneLike && !amount) {
             // A heading of a group, a blank row: carries no money.
@@ -385,29 +449,33 @@ Preview makePreview(const QVector<QStringList>& rows, const Mapping& mapping, co
             continue;
         }
         // The line as F1 and Enter make it for the number.
+        const Holder& holder = *record->holder;
         BillLine& bill = line.line;
         bill.trans_tel_no = record->tel_no.trimmed().toUpper();
-        bill.emp_name = record->emp_name;
+        if (bill.trans_tel_no == record->tel_no)
+            bill.trans_tel_no = record->tel_no;
+        bill.emp_name = holder.emp_name;
         bill.trans_bill_code = line.code;
         bill.trans_bill_amt = centsText(line.amount);
-        bill.trans_sal_cut = deductChoice(record->tel_deduct_sal);
-        bill.trans_cug = cellAmountText(record->tel_cug);
-        bill.trans_allowance = cellAmountText(record->tel_allowance);
-        bill.trans_sub_code = record->emp_slno;
-        bill.trans_unit_code = record->emp_unit_code;
-        bill.trans_comp_code = record->comp_code;
-        bill.trans_dept_code = record->emp_dept_code;
-        bill.trans_desig_code = record->emp_desig_code;
+        bill.trans_sal_cut = deductChoice(holder.tel_deduct_sal);
+        bill.trans_cug = shared(cellAmountText(holder.tel_cug));
+        bill.trans_allowance = shared(cellAmountText(holder.tel_allowance));
+        bill.trans_sub_code = holder.emp_slno;
+        bill.trans_unit_code = holder.emp_unit_code;
+        bill.trans_comp_code = holder.comp_code;
+        bill.trans_dept_code = holder.emp_dept_code;
+        bill.trans_desig_code = holder.emp_desig_code;
         applyDeduction(bill);
+        bill.trans_deduct_amt = shared(bill.trans_deduct_amt);
         preview.matchedTotal += line.amount;
         preview.deduction += cellCents(bill.trans_deduct_amt);
         preview.matched.push_back(line);
     }
     if (!anyAmount)
         throw NoData{QStringLiteral("The amount column holds no amounts.")};
-    for (const KnownNumber& record : numbers.inUse())
-        if (!firstRow.contains(normalisedNumber(record.tel_no, prefixes)))
-            preview.withoutLine.push_back(record);
+    for (const KnownNumber* record : numbers.inUse())
+        if (!firstRow.contains(normalisedNumber(record->tel_no, prefixes)))
+            preview.withoutLine.push_back(*record);
     return preview;
 }
 

@@ -8,9 +8,12 @@
 #include "bills/salary_deduction.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace bill_import {
@@ -78,17 +81,24 @@ enum class Reason {
 };
 QString reasonText(Reason reason);
 
-// A number of the number master, as the matching needs it. For the
-// provider's numbers in use, with the details F1 gives a line.
+// What F1 gives a line of a number in use: the subscriber's name, the
+// deduct flag (tel_deduct_sal), CUG, allowance, and the employee's serial,
+// unit, company, department and designation.
+struct Holder {
+    QString emp_name, tel_deduct_sal, tel_cug, tel_allowance, emp_slno, emp_unit_code, comp_code, emp_dept_code,
+        emp_desig_code;
+};
+
+// A record of the number master, as the matching needs it.
 struct KnownNumber {
     QString tel_no;
     QString provider;
     bool inUse = false;
-    bool hasHolder = false;  // the subscriber is an employee
-    // The details of a line: name, deduct flag (tel_deduct_sal), CUG,
-    // allowance, and the employee's serial, unit, company, department, designation.
-    QString emp_name, tel_deduct_sal, tel_cug, tel_allowance, emp_slno, emp_unit_code, comp_code, emp_dept_code,
-        emp_desig_code;
+    // Whether the subscriber is an employee, and the line's details: read
+    // for the numbers in use a preview needs them for (detailed).
+    bool detailed = true;
+    bool hasHolder = false;
+    std::shared_ptr<const Holder> holder;
 };
 
 // One row of the file that holds a number or an amount.
@@ -122,21 +132,35 @@ struct Preview {
 // and disconnected ones). Built once per provider and reused.
 class NumberDirectory {
 public:
+    // Reads the holders of the provider's numbers in use given (their tel_no):
+    // each by its number, or (when all) with all of the provider's read at
+    // once, which is quicker when they are most of them.
+    using HolderReader = std::function<QHash<QString, std::optional<Holder>>(const QStringList& telNos, bool all)>;
+
     // `provider` is the bill's; the records are every record of the master.
-    NumberDirectory(QString provider, const QVector<KnownNumber>& records, const QStringList& prefixes);
+    // Records that are not detailed get their holders from `readHolders`
+    // when a preview needs them.
+    NumberDirectory(QString provider, QVector<KnownNumber> records, const QStringList& prefixes,
+                    HolderReader readHolders = {});
     const QString& provider() const { return provider_; }
     const QStringList& prefixes() const { return prefixes_; }
+    // The holders of the provider's numbers in use among `numbers`
+    // (normalised), and of those not among them while they are no more than
+    // `mostOthers`, read where they are not yet.
+    void readHolders(const QSet<QString>& numbers, int mostOthers);
     // The record a line of the bill is made of (in use with the provider,
     // with a holder), or the reason there is none.
     Reason find(const QString& number, const KnownNumber** record, QString* detail) const;
     // The provider's numbers in use, in the master's order.
-    const QVector<KnownNumber>& inUse() const { return inUse_; }
+    QVector<const KnownNumber*> inUse() const;
 
 private:
     QString provider_;
     QStringList prefixes_;
-    QHash<QString, QVector<KnownNumber>> byNumber_;
-    QVector<KnownNumber> inUse_;
+    HolderReader holderReader_;
+    QVector<KnownNumber> records_;
+    QHash<QString, QVector<int>> byNumber_;  // normalised number -> records
+    QVector<int> inUse_;                     // the provider's records in use
 };
 
 // The preview of a sheet under a mapping. The data are the rows below the
@@ -149,7 +173,10 @@ private:
 struct NoData {
     QString reason;
 };
-Preview makePreview(const QVector<QStringList>& rows, const Mapping& mapping, const NumberDirectory& numbers,
+// The names of the numbers without a line are read while they are no more
+// than this many (a file of another provider would leave thousands).
+inline constexpr int kMostNamedWithoutLine = 2000;
+Preview makePreview(const QVector<QStringList>& rows, const Mapping& mapping, NumberDirectory& numbers,
                     const QStringList& onBill = {});
 
 // The bill lines of the matched rows, in the file's order, with their

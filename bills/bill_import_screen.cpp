@@ -12,6 +12,7 @@
 #include "widgets/sheet_export.h"
 #include "widgets/sheet_styles.h"
 
+#include <QAbstractTableModel>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
@@ -25,7 +26,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QHeaderView>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -62,19 +65,161 @@ QString columnLetter(int column)
 
 QString amountText(Cents cents) { return centsText(cents); }
 
-void setHeadings(ReportSheet* sheet, const QStringList& headings, const QVector<int>& widths)
-{
-    sheet->beginFill();
-    sheet->clearAll();
-    const SheetStyle style = sheetstyles::heading();
-    for (int c = 0; c < headings.size(); ++c) {
-        sheet->setText(1, c + 1, headings[c]);
-        sheet->setStyle(1, c + 1, style);
-        sheet->setSheetColumnWidth(c + 1, widths.value(c) * 256);
-    }
-    sheet->setLastColumn(static_cast<int>(headings.size()));
-}
+}  // namespace
 
+// One list of the preview, read from the preview itself: a long file's lines
+// are not copied a second time for the screen.
+class PreviewList : public QAbstractTableModel {
+public:
+    enum class Kind { Matched, NotBilled, WithoutLine };
+    struct Column {
+        QString heading;
+        int width;  // characters
+        bool amount;
+    };
+
+    PreviewList(Kind kind, QObject* parent) : QAbstractTableModel(parent), kind_(kind) {}
+
+    void show(const Preview* preview)
+    {
+        beginResetModel();
+        preview_ = preview;
+        endResetModel();
+    }
+
+    const QVector<Column>& columns() const
+    {
+        static const QVector<Column> matched = {
+            {QStringLiteral("Row"), 6, false},       {QStringLiteral("Number"), 14, false},
+            {QStringLiteral("Name"), 28, false},     {QStringLiteral("Bill No"), 12, false},
+            {QStringLiteral("Bill Amt"), 12, true},  {QStringLiteral("Deduct"), 7, false},
+            {QStringLiteral("Cug"), 10, true},       {QStringLiteral("Allowance"), 10, true},
+            {QStringLiteral("Sal Ded."), 10, true}};
+        static const QVector<Column> notBilled = {
+            {QStringLiteral("Row"), 6, false},   {QStringLiteral("Number"), 18, false},
+            {QStringLiteral("Amount"), 12, true}, {QStringLiteral("Reason"), 28, false},
+            {QStringLiteral("Detail"), 16, false}};
+        static const QVector<Column> withoutLine = {{QStringLiteral("Number"), 16, false},
+                                                    {QStringLiteral("Name"), 36, false}};
+        return kind_ == Kind::Matched ? matched : kind_ == Kind::NotBilled ? notBilled : withoutLine;
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        if (parent.isValid() || !preview_)
+            return 0;
+        switch (kind_) {
+        case Kind::Matched: return static_cast<int>(preview_->matched.size());
+        case Kind::NotBilled: return static_cast<int>(preview_->unmatched.size());
+        case Kind::WithoutLine: return static_cast<int>(preview_->withoutLine.size());
+        }
+        return 0;
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(columns().size());
+    }
+
+    // A cell as the workbook takes it: amounts and row numbers as numbers.
+    QVariant value(int row, int column) const
+    {
+        if (kind_ == Kind::WithoutLine) {
+            const KnownNumber& k = preview_->withoutLine[row];
+            return column == 0 ? k.tel_no : k.holder ? k.holder->emp_name : QString();
+        }
+        if (kind_ == Kind::NotBilled) {
+            const FileLine& l = preview_->unmatched[row];
+            switch (column) {
+            case 0: return l.row;
+            case 1: return l.numberText;
+            case 2: return l.reason == Reason::NoAmount ? QVariant(l.amountText) : QVariant(l.amount / 100.0);
+            case 3: return reasonText(l.reason);
+            default: return l.detail;
+            }
+        }
+        const FileLine& l = preview_->matched[row];
+        const BillLine& b = l.line;
+        switch (column) {
+        case 0: return l.row;
+        case 1: return b.trans_tel_no;
+        case 2: return b.emp_name;
+        case 3: return b.trans_bill_code;
+        case 4: return cellCents(b.trans_bill_amt) / 100.0;
+        case 5: return b.trans_sal_cut;
+        case 6: return cellCents(b.trans_cug) / 100.0;
+        case 7: return cellCents(b.trans_allowance) / 100.0;
+        default: return cellCents(b.trans_deduct_amt) / 100.0;
+        }
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || !preview_)
+            return {};
+        const bool amount = columns()[index.column()].amount;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::AlignVCenter | (amount ? Qt::AlignRight : Qt::AlignLeft));
+        if (role != Qt::DisplayRole)
+            return {};
+        const QVariant v = value(index.row(), index.column());
+        return amount && v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 2) : v.toString();
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        if (orientation == Qt::Horizontal)
+            return columns().value(section).heading;
+        return section + 1;
+    }
+
+    // The list as a sheet, for the workbook.
+    void fillSheet(ReportSheet& sheet) const
+    {
+        const SheetStyle heading = sheetstyles::heading();
+        const SheetStyle body = sheetstyles::body(9, true);
+        SheetStyle amount = sheetstyles::body(9);
+        amount.numberFormat = QStringLiteral("0.00");
+        sheet.beginFill();
+        const QVector<Column>& cols = columns();
+        for (int c = 0; c < cols.size(); ++c) {
+            sheet.setText(1, c + 1, cols[c].heading);
+            sheet.setStyle(1, c + 1, heading);
+            sheet.setSheetColumnWidth(c + 1, cols[c].width * 256);
+        }
+        sheet.setLastColumn(static_cast<int>(cols.size()));
+        for (int r = 0; r < rowCount(); ++r)
+            for (int c = 0; c < cols.size(); ++c) {
+                const QVariant v = value(r, c);
+                if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int)
+                    sheet.setNumber(r + 2, c + 1, v.toDouble());
+                else
+                    sheet.setText(r + 2, c + 1, v.toString());
+                sheet.setStyle(r + 2, c + 1, cols[c].amount ? amount : body);
+            }
+        sheet.endFill();
+    }
+
+private:
+    Kind kind_;
+    const Preview* preview_ = nullptr;
+};
+
+namespace {
+QTableView* makeList(QWidget* parent, const char* name, PreviewList* model)
+{
+    auto* view = new QTableView(parent);
+    view->setObjectName(QString::fromLatin1(name));
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    const QFontMetrics metrics = view->fontMetrics();
+    for (int c = 0; c < model->columns().size(); ++c)
+        view->setColumnWidth(c, metrics.horizontalAdvance(QLatin1Char('0')) * model->columns()[c].width + 8);
+    return view;
+}
 }  // namespace
 
 frmBillImport::frmBillImport()
@@ -104,12 +249,12 @@ frmBillImport::frmBillImport()
     LbStatus->setWordWrap(true);
     Tabs = new QTabWidget(this);
     Tabs->setObjectName(QStringLiteral("Tabs"));
-    GrMatched = new ReportSheet(this);
-    GrMatched->setObjectName(QStringLiteral("GrMatched"));
-    GrUnmatched = new ReportSheet(this);
-    GrUnmatched->setObjectName(QStringLiteral("GrUnmatched"));
-    GrWithoutLine = new ReportSheet(this);
-    GrWithoutLine->setObjectName(QStringLiteral("GrWithoutLine"));
+    matchedList_ = new PreviewList(PreviewList::Kind::Matched, this);
+    notBilledList_ = new PreviewList(PreviewList::Kind::NotBilled, this);
+    withoutLineList_ = new PreviewList(PreviewList::Kind::WithoutLine, this);
+    GrMatched = makeList(this, "GrMatched", matchedList_);
+    GrUnmatched = makeList(this, "GrUnmatched", notBilledList_);
+    GrWithoutLine = makeList(this, "GrWithoutLine", withoutLineList_);
     Tabs->addTab(GrMatched, QString());
     Tabs->addTab(GrUnmatched, QString());
     Tabs->addTab(GrWithoutLine, QString());
@@ -459,65 +604,8 @@ void frmBillImport::showPreview()
 {
     const Preview empty;
     const Preview& p = preview_ ? *preview_ : empty;
-    const SheetStyle body = sheetstyles::body(9, true);
-    SheetStyle amount = sheetstyles::body(9);
-    amount.numberFormat = QStringLiteral("0.00");
-
-    setHeadings(GrMatched,
-                {QStringLiteral("Row"), QStringLiteral("Number"), QStringLiteral("Name"), QStringLiteral("Bill No"),
-                 QStringLiteral("Bill Amt"), QStringLiteral("Deduct"), QStringLiteral("Cug"),
-                 QStringLiteral("Allowance"), QStringLiteral("Sal Ded.")},
-                {6, 14, 28, 12, 12, 7, 10, 10, 10});
-    int row = 2;
-    for (const FileLine& line : p.matched) {
-        const BillLine& b = line.line;
-        GrMatched->setNumber(row, 1, line.row);
-        GrMatched->setText(row, 2, b.trans_tel_no);
-        GrMatched->setText(row, 3, b.emp_name);
-        GrMatched->setText(row, 4, b.trans_bill_code);
-        GrMatched->setNumber(row, 5, cellCents(b.trans_bill_amt) / 100.0);
-        GrMatched->setText(row, 6, b.trans_sal_cut);
-        GrMatched->setNumber(row, 7, cellCents(b.trans_cug) / 100.0);
-        GrMatched->setNumber(row, 8, cellCents(b.trans_allowance) / 100.0);
-        GrMatched->setNumber(row, 9, cellCents(b.trans_deduct_amt) / 100.0);
-        GrMatched->setRowStyle(row, 1, 4, body);
-        GrMatched->setStyle(row, 6, body);
-        for (int c : {5, 7, 8, 9})
-            GrMatched->setStyle(row, c, amount);
-        ++row;
-    }
-    GrMatched->endFill();
-
-    setHeadings(GrUnmatched,
-                {QStringLiteral("Row"), QStringLiteral("Number"), QStringLiteral("Amount"), QStringLiteral("Reason"),
-                 QStringLiteral("Detail")},
-                {6, 18, 12, 28, 16});
-    row = 2;
-    for (const FileLine& line : p.unmatched) {
-        GrUnmatched->setNumber(row, 1, line.row);
-        GrUnmatched->setText(row, 2, line.numberText);
-        if (line.reason == Reason::NoAmount)
-            GrUnmatched->setText(row, 3, line.amountText);
-        else
-            GrUnmatched->setNumber(row, 3, line.amount / 100.0);
-        GrUnmatched->setText(row, 4, reasonText(line.reason));
-        GrUnmatched->setText(row, 5, line.detail);
-        GrUnmatched->setRowStyle(row, 1, 5, body);
-        GrUnmatched->setStyle(row, 3, amount);
-        ++row;
-    }
-    GrUnmatched->endFill();
-
-    setHeadings(GrWithoutLine, {QStringLiteral("Number"), QStringLiteral("Name")}, {16, 36});
-    row = 2;
-    for (const KnownNumber& number : p.withoutLine) {
-        GrWithoutLine->setText(row, 1, number.tel_no);
-        GrWithoutLine->setText(row, 2, number.hasHolder ? number.emp_name : QString());
-        GrWithoutLine->setRowStyle(row, 1, 2, body);
-        ++row;
-    }
-    GrWithoutLine->endFill();
-
+    for (PreviewList* list : {matchedList_, notBilledList_, withoutLineList_})
+        list->show(preview_ ? &*preview_ : nullptr);
     Tabs->setTabText(0, QStringLiteral("Matched (%1)").arg(p.matched.size()));
     Tabs->setTabText(1, QStringLiteral("Not billed (%1)").arg(p.unmatched.size()));
     Tabs->setTabText(2, QStringLiteral("Numbers without a line (%1)").arg(p.withoutLine.size()));
@@ -622,7 +710,9 @@ void frmBillImport::exportNotBilled()
 {
     if (reading_)
         return;
-    exportSheetGuarded(*GrUnmatched, preview_ && !preview_->unmatched.isEmpty(),
+    ReportSheet sheet;
+    notBilledList_->fillSheet(sheet);
+    exportSheetGuarded(sheet, preview_ && !preview_->unmatched.isEmpty(),
                        workbookExport(QStringLiteral("BillImport")),
                        QStringLiteral("Not billed %1 %2").arg(provider_, month_.toString(QStringLiteral("MMM-yyyy"))));
 }

@@ -20,7 +20,8 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
-class ReportSheet;
+class PreviewList;
+class QTableView;
 class frmTelephoneExp;
 
 class frmBillImport : public Screen {
@@ -43,9 +44,9 @@ public:
     QLabel* LbReconcile;
     QLabel* LbStatus;
     QTabWidget* Tabs;
-    ReportSheet* GrMatched;
-    ReportSheet* GrUnmatched;
-    ReportSheet* GrWithoutLine;
+    QTableView* GrMatched;
+    QTableView* GrUnmatched;
+    QTableView* GrWithoutLine;
     QLabel* LbFileTotal;
     QLabel* LbMatchedTotal;
     QLabel* LbUnmatchedTotal;
@@ -84,6 +85,9 @@ private:
     void clearPreview();
     QString fileName() const;
 
+    PreviewList* matchedList_;
+    PreviewList* notBilledList_;
+    PreviewList* withoutLineList_;
     QPointer<frmTelephoneExp> entry_;
     QString provider_;
     QString providerName_;

@@ -27,44 +27,91 @@ QStringList trunkPrefixes()
     return prefixes;
 }
 
+namespace {
+// The holders of numbers in use, by tel_no, as F1 gives them; nothing for a
+// subscriber who is no employee.
+QHash<QString, std::optional<bill_import::Holder>> readHolders(const QString& provider, const QStringList& telNos,
+                                                                bool all)
+{
+    const QString head = QStringLiteral(
+        "Select tel_no,emp_name,tel_deduct_sal,tel_cug,tel_allowance,emp_slno,emp_unit_code,"
+        "za0910.hr_employee.comp_code as emp_comp_code,emp_dept_code,emp_desig_code from corvina.acc_telnomaster "
+        "Left Join za0910.hr_employee on emp_slno=tel_sub_code where ");
+    QHash<QString, std::optional<bill_import::Holder>> holders;
+    holders.reserve(telNos.size());
+    // The codes and amounts that many numbers share are kept once.
+    QSet<QString> pool;
+    const auto shared = [&pool](const QString& text) { return *pool.insert(text); };
+    // Read at once, the provider's numbers are kept only where asked for.
+    QSet<QString> asked;
+    if (all)
+        asked = QSet<QString>(telNos.cbegin(), telNos.cend());
+    const auto read = [&](Recordset rs) {
+        const int telNo = rs.column(QStringLiteral("tel_no"));
+        const int slno = rs.column(QStringLiteral("emp_slno"));
+        for (; !rs.eof(); rs.next()) {
+            if (all && !asked.contains(rs.text(telNo)))
+                continue;
+            if (rs.isNull(slno)) {
+                holders.insert(rs.text(telNo), std::nullopt);
+                continue;
+            }
+            bill_import::Holder h;
+            h.emp_name = rs.text(1);
+            h.tel_deduct_sal = shared(rs.text(2));
+            h.tel_cug = shared(rs.text(3));
+            h.tel_allowance = shared(rs.text(4));
+            h.emp_slno = rs.text(5);
+            h.emp_unit_code = shared(rs.text(6));
+            h.comp_code = shared(rs.text(7));
+            h.emp_dept_code = shared(rs.text(8));
+            h.emp_desig_code = shared(rs.text(9));
+            holders.insert(rs.text(telNo), std::move(h));
+        }
+    };
+    if (all) {
+        read(db().query(head + QStringLiteral("tel_provider_code=? and tel_status=0"), {provider}));
+        return holders;
+    }
+    // A number in use has one record: its key tel_no_in_use finds it.
+    constexpr int kChunk = 500;
+    for (qsizetype at = 0; at < telNos.size(); at += kChunk) {
+        const qsizetype count = std::min<qsizetype>(kChunk, telNos.size() - at);
+        Params keys;
+        keys.reserve(count);
+        for (qsizetype i = at; i < at + count; ++i)
+            keys << telNos[i];
+        QString marks = QStringLiteral("?");
+        marks += QStringLiteral(",?").repeated(count - 1);
+        read(db().query(head + QStringLiteral("tel_no_in_use in (") + marks + QLatin1Char(')'), keys));
+    }
+    return holders;
+}
+}  // namespace
+
 bill_import::NumberDirectory numberDirectory(const QString& provider)
 {
-    // The details are those F1 gives a line of the bill.
-    Recordset rs = db().query(
-        QStringLiteral("Select tel_no,tel_provider_code,tel_status,emp_name,tel_deduct_sal,tel_cug,tel_allowance,emp_slno,"
-                       "emp_unit_code,za0910.hr_employee.comp_code as emp_comp_code,emp_dept_code,emp_desig_code from "
-                       "corvina.acc_telnomaster Left Join za0910.hr_employee on emp_slno=tel_sub_code order by tel_slno"));
-    const int telNo = rs.column(QStringLiteral("tel_no"));
-    const int provider_ = rs.column(QStringLiteral("tel_provider_code"));
-    const int status = rs.column(QStringLiteral("tel_status"));
-    const int name = rs.column(QStringLiteral("emp_name"));
-    const int deduct = rs.column(QStringLiteral("tel_deduct_sal"));
-    const int cug = rs.column(QStringLiteral("tel_cug"));
-    const int allowance = rs.column(QStringLiteral("tel_allowance"));
-    const int slno = rs.column(QStringLiteral("emp_slno"));
-    const int unit = rs.column(QStringLiteral("emp_unit_code"));
-    const int company = rs.column(QStringLiteral("emp_comp_code"));
-    const int dept = rs.column(QStringLiteral("emp_dept_code"));
-    const int desig = rs.column(QStringLiteral("emp_desig_code"));
+    // Every record, lightly: the holders are read for the numbers a file has.
+    Recordset rs = db().query(QStringLiteral("Select tel_no,tel_provider_code,tel_status from corvina.acc_telnomaster"));
     QVector<bill_import::KnownNumber> records;
+    const long long count = rs.rowCount();
+    if (count > 0)
+        records.reserve(count);
+    // One text of each provider's code, shared by its records.
+    QHash<QString, QString> providers;
     for (; !rs.eof(); rs.next()) {
         bill_import::KnownNumber k;
-        k.tel_no = rs.text(telNo);
-        k.provider = rs.text(provider_);
-        k.inUse = rs.integer(status) == 0;
-        k.hasHolder = !rs.isNull(slno);
-        k.emp_name = rs.text(name);
-        k.tel_deduct_sal = rs.text(deduct);
-        k.tel_cug = rs.text(cug);
-        k.tel_allowance = rs.text(allowance);
-        k.emp_slno = rs.text(slno);
-        k.emp_unit_code = rs.text(unit);
-        k.comp_code = rs.text(company);
-        k.emp_dept_code = rs.text(dept);
-        k.emp_desig_code = rs.text(desig);
+        k.tel_no = rs.text(0);
+        QString code = rs.text(1);
+        k.provider = *providers.insert(code, providers.value(code, code));
+        k.inUse = rs.integer(2) == 0;
+        k.detailed = false;
         records.push_back(std::move(k));
     }
-    return bill_import::NumberDirectory(provider, records, trunkPrefixes());
+    const QString bill = provider.trimmed();
+    return bill_import::NumberDirectory(
+        bill, std::move(records), trunkPrefixes(),
+        [bill](const QStringList& telNos, bool all) { return readHolders(bill, telNos, all); });
 }
 
 StoredHeadings loadHeadings(const QString& provider)

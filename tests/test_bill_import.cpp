@@ -20,15 +20,10 @@ KnownNumber number(const QString& telNo, const QString& provider, bool inUse = t
     k.provider = provider;
     k.inUse = inUse;
     k.hasHolder = holder;
-    k.emp_name = QStringLiteral("Holder of ") + telNo;
-    k.tel_deduct_sal = deduct;
-    k.tel_cug = cug;
-    k.tel_allowance = allowance;
-    k.emp_slno = QStringLiteral("501");
-    k.emp_unit_code = QStringLiteral("TVM");
-    k.comp_code = QStringLiteral("QZ");
-    k.emp_dept_code = QStringLiteral("D1");
-    k.emp_desig_code = QStringLiteral("G1");
+    if (holder)
+        k.holder = std::make_shared<const Holder>(Holder{QStringLiteral("Holder of ") + telNo, deduct, cug, allowance,
+                                                         QStringLiteral("501"), QStringLiteral("TVM"), QStringLiteral("QZ"),
+                                                         QStringLiteral("D1"), QStringLiteral("G1")});
     return k;
 }
 

@@ -4,12 +4,12 @@
 #include "access/main_window.h"
 #include "bills/bill_entry.h"
 #include "bills/bill_import_screen.h"
+#include "bills/bill_import_store.h"
 #include "bills/bill_lines_grid.h"
 #include "bills/bill_list.h"
 #include "core/session_context.h"
 #include "fixtures.h"
 #include "widgets/pick_list.h"
-#include "widgets/report_sheet.h"
 #include "workbook_reader.h"
 
 #include <QComboBox>
@@ -21,10 +21,17 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
+// A cell of a preview list as shown, from 0.
+QString shown(QTableView* list, int row, int column)
+{
+    return list->model()->index(row, column).data().toString();
+}
+
 // The May file of AIRLINK: a title, the headings, six numbers (one twice,
 // one unknown, one of another provider) and the invoice total below.
 const QByteArray kMayFile =
@@ -112,12 +119,12 @@ TEST_F(BillImportScreenTest, AFileIsPreviewedReconciledAcceptedAndSavedAtTheKeyb
     EXPECT_EQ(import->Tabs->tabText(0), QStringLiteral("Matched (2)"));
     EXPECT_EQ(import->Tabs->tabText(1), QStringLiteral("Not billed (3)"));
     EXPECT_EQ(import->Tabs->tabText(2), QStringLiteral("Numbers without a line (1)"));
-    EXPECT_EQ(import->GrMatched->text(2, 2), QStringLiteral("9447000001"));
-    EXPECT_EQ(import->GrMatched->text(2, 3), QStringLiteral("Meera Nair"));
-    EXPECT_EQ(import->GrUnmatched->text(2, 4), QStringLiteral("Unknown number"));
-    EXPECT_EQ(import->GrUnmatched->text(3, 4), QStringLiteral("Twice in the file"));
-    EXPECT_EQ(import->GrUnmatched->text(4, 4), QStringLiteral("Another provider's number"));
-    EXPECT_EQ(import->GrWithoutLine->text(2, 1), QStringLiteral("9447000004"));
+    EXPECT_EQ(shown(import->GrMatched, 0, 1), QStringLiteral("9447000001"));
+    EXPECT_EQ(shown(import->GrMatched, 0, 2), QStringLiteral("Meera Nair"));
+    EXPECT_EQ(shown(import->GrUnmatched, 0, 3), QStringLiteral("Unknown number"));
+    EXPECT_EQ(shown(import->GrUnmatched, 1, 3), QStringLiteral("Twice in the file"));
+    EXPECT_EQ(shown(import->GrUnmatched, 2, 3), QStringLiteral("Another provider's number"));
+    EXPECT_EQ(shown(import->GrWithoutLine, 0, 0), QStringLiteral("9447000004"));
     EXPECT_EQ(import->LbFileTotal->text(), QStringLiteral("1625.50"));
     EXPECT_EQ(import->LbMatchedTotal->text(), QStringLiteral("1550.50"));
     EXPECT_EQ(import->LbUnmatchedTotal->text(), QStringLiteral("75.00"));
@@ -328,4 +335,44 @@ TEST_F(BillImportScreenTest, TheLinesNotBilledAreExportedToAWorkbook)
     EXPECT_EQ(sheet->cell(QStringLiteral("D2")).value, QStringLiteral("Unknown number"));
     EXPECT_EQ(sheet->cell(QStringLiteral("D4")).value, QStringLiteral("Another provider's number"));
     EXPECT_EQ(sheet->cell(QStringLiteral("E4")).value, QStringLiteral("PSP2"));
+}
+
+// The master's numbers are read lightly; the holders only of the numbers a
+// file has, in a few statements, or of all the provider's numbers when the
+// file has most of them.
+TEST_F(BillImportScreenTest, TheHoldersAreReadForTheNumbersOfTheFile)
+{
+    for (int n = 5; n <= 12; ++n)
+        fx::addNumber({.slno = QStringLiteral("TL%1").arg(n, 2, 10, QLatin1Char('0')),
+                       .telNo = QStringLiteral("94470000%1").arg(n, 2, 10, QLatin1Char('0')),
+                       .subscriber = n == 12 ? QStringLiteral("999") : QStringLiteral("501")});
+    fx::exec(QStringLiteral("UPDATE corvina.acc_telnomaster SET tel_cug=250 WHERE tel_slno='TL05'"));
+    const auto detailed = [](const bill_import::NumberDirectory& d) {
+        QStringList numbers;
+        for (const bill_import::KnownNumber* k : d.inUse())
+            if (k->detailed)
+                numbers << k->tel_no;
+        return numbers;
+    };
+    bill_import::NumberDirectory few = bill_import_store::numberDirectory(QStringLiteral("PSP1"));
+    EXPECT_TRUE(detailed(few).isEmpty());
+    few.readHolders({QStringLiteral("9447000005"), QStringLiteral("9447000012")}, 0);
+    EXPECT_EQ(detailed(few), (QStringList{QStringLiteral("9447000005"), QStringLiteral("9447000012")}));
+    const bill_import::KnownNumber* record = nullptr;
+    QString detail;
+    EXPECT_EQ(few.find(QStringLiteral("9447000005"), &record, &detail), bill_import::Reason::Matched);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->holder->emp_name, QStringLiteral("Meera Nair"));
+    EXPECT_EQ(record->holder->tel_cug.toDouble(), 250);
+    // A subscriber who is no employee.
+    EXPECT_EQ(few.find(QStringLiteral("9447000012"), &record, &detail), bill_import::Reason::NoHolder);
+
+    // Most of the provider's numbers: all of them at once, the others with
+    // their names while they are few.
+    bill_import::NumberDirectory most = bill_import_store::numberDirectory(QStringLiteral("PSP1"));
+    QSet<QString> inFile;
+    for (int n = 1; n <= 9; ++n)
+        inFile.insert(QStringLiteral("944700000%1").arg(n));
+    most.readHolders(inFile, 5);
+    EXPECT_EQ(detailed(most).size(), most.inUse().size());
 }
