@@ -290,6 +290,7 @@ int runImportBill(int argc, char** argv, const QStringList& arguments)
             return kImportBadFile;
         }
 
+        bill_import_store::setAsideBilledElsewhere(preview, o.provider, month, {});
         QTextStream out(stdout);
         if (o.csv) {
             printCsv(out, preview);
@@ -320,14 +321,14 @@ int runImportBill(int argc, char** argv, const QStringList& arguments)
             say(QStringLiteral("Not saved: the file does not reconcile with the invoice total."));
             return kImportNotSaved;
         }
-        if (preview.matched.isEmpty()) {
-            say(QStringLiteral("Not saved: no line of the file is a number in use with this provider."));
-            return kImportNotSaved;
-        }
         const QString sha = bill_import_store::fileSha256(o.file);
         if (const auto earlier = bill_import_store::earlierImport(o.provider, sha)) {
             say(QStringLiteral("Not saved: this file was imported before, into bill %1 of %2.")
                     .arg(earlier->billNo, billMonthText(earlier->month)));
+            return kImportNotSaved;
+        }
+        if (preview.matched.isEmpty()) {
+            say(QStringLiteral("Not saved: no line of the file is a number in use with this provider."));
             return kImportNotSaved;
         }
         const QVector<BillLine> lines = linesOf(preview);

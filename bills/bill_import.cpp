@@ -1,9 +1,12 @@
 #include "bills/bill_import.h"
 
+#include "bills/bill_month.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
 
 namespace bill_import {
 
@@ -276,6 +279,7 @@ QString reasonText(Reason reason)
     case Reason::NoHolder: return QStringLiteral("Its subscriber is no employee");
     case Reason::TwiceInFile: return QStringLiteral("Twice in the file");
     case Reason::AlreadyOnBill: return QStringLiteral("Already on the bill");
+    case Reason::BilledElsewhere: return QStringLiteral("Billed in another bill of the month");
     }
     return {};
 }
@@ -374,6 +378,10 @@ Preview makePreview(const QVector<QStringList>& rows, const Mapping& mapping, Nu
         throw NoData{QStringLiteral("No column of the file reads as telephone numbers.")};
     if (mapping.amountColumn < 0)
         throw NoData{QStringLiteral("No column of the file reads as amounts.")};
+    if (mapping.amountColumn == mapping.numberColumn)
+        throw NoData{QStringLiteral("The number and the amount cannot be the same column.")};
+    if (mapping.codeColumn >= 0 && (mapping.codeColumn == mapping.numberColumn || mapping.codeColumn == mapping.amountColumn))
+        throw NoData{QStringLiteral("The bill number cannot be the column of the number or of the amount.")};
     const QStringList& prefixes = numbers.prefixes();
     Preview preview;
     preview.headerRow = mapping.headerRow + 1;
@@ -477,6 +485,35 @@ Preview makePreview(const QVector<QStringList>& rows, const Mapping& mapping, Nu
         if (!firstRow.contains(normalisedNumber(record->tel_no, prefixes)))
             preview.withoutLine.push_back(*record);
     return preview;
+}
+
+void setAsideBilledElsewhere(Preview& preview, const QHash<QString, QString>& otherBills)
+{
+    if (otherBills.isEmpty())
+        return;
+    QVector<FileLine> matched;
+    QVector<FileLine> setAside;
+    for (FileLine& line : preview.matched) {
+        const QString other = otherBills.value(billedAgainKey(line.line.trans_tel_no));
+        if (other.isEmpty()) {
+            matched.push_back(std::move(line));
+            continue;
+        }
+        line.reason = Reason::BilledElsewhere;
+        line.detail = other;
+        preview.matchedTotal -= line.amount;
+        preview.deduction -= cellCents(line.line.trans_deduct_amt);
+        preview.unmatchedTotal += line.amount;
+        line.line = {};
+        setAside.push_back(std::move(line));
+    }
+    preview.matched = std::move(matched);
+    QVector<FileLine> unmatched;
+    unmatched.reserve(preview.unmatched.size() + setAside.size());
+    std::merge(std::make_move_iterator(preview.unmatched.begin()), std::make_move_iterator(preview.unmatched.end()),
+               std::make_move_iterator(setAside.begin()), std::make_move_iterator(setAside.end()),
+               std::back_inserter(unmatched), [](const FileLine& a, const FileLine& b) { return a.row < b.row; });
+    preview.unmatched = std::move(unmatched);
 }
 
 QVector<BillLine> linesOf(const Preview& preview, Cents lastSort)

@@ -78,6 +78,7 @@ enum class Reason {
     NoHolder,        // in use with this provider, but its subscriber is not an employee
     TwiceInFile,     // an earlier row of the file has the same number
     AlreadyOnBill,   // the bill already has a line of the number (lines added)
+    BilledElsewhere, // another bill of the provider for the month has a line of it
 };
 QString reasonText(Reason reason);
 
@@ -178,6 +179,11 @@ struct NoData {
 inline constexpr int kMostNamedWithoutLine = 2000;
 Preview makePreview(const QVector<QStringList>& rows, const Mapping& mapping, NumberDirectory& numbers,
                     const QStringList& onBill = {});
+
+// Moves the matched lines whose numbers another bill of the provider has for
+// the month (`otherBills`: billedAgainKey of the number -> that bill) to the
+// lines not billed, in the file's order, with the totals.
+void setAsideBilledElsewhere(Preview& preview, const QHash<QString, QString>& otherBills);
 
 // The bill lines of the matched rows, in the file's order, with their
 // deductions, and sort values 10, 20, ... after `lastSort`.

@@ -4,6 +4,7 @@
 #include "bills/bill_lines_grid.h"
 #include "core/database.h"
 #include "core/entry.h"
+#include "core/error_log.h"
 #include "core/export_file.h"
 #include "core/guard.h"
 #include "core/messages.h"
@@ -375,9 +376,13 @@ void frmBillImport::startFor(frmTelephoneExp* entry)
 {
     const QString provider = entry->TxProviderCode->text().trimmed();
     const QDate month = entry->DtMonth->date();
-    const bool sameBill = provider == provider_ && month.year() == month_.year() && month.month() == month_.month();
+    const QString billNo = entry->LbSerialNo->text().trimmed();
+    // A file read for another bill is not offered to this one: its checks
+    // (read before, billed elsewhere) were that bill's.
+    const bool sameBill = entry == entry_ && billNo == billNo_ && provider == provider_
+        && month.year() == month_.year() && month.month() == month_.month();
     entry_ = entry;
-    billNo_ = entry->LbSerialNo->text().trimmed();
+    billNo_ = billNo;
     if (!sameBill) {
         provider_ = provider;
         month_ = QDate(month.year(), month.month(), 1);
@@ -494,10 +499,12 @@ bool frmBillImport::readFile(const QString& path, int sheet)
     const QString name = QFileInfo(path).fileName();
     if (outcome.cancelled) {
         LbStatus->setText(QStringLiteral("Reading %1 was stopped; nothing changed.").arg(name));
+        TxFile->setFocus();
         return false;
     }
     if (!outcome.error.isEmpty()) {
-        showInfo(QStringLiteral("The file \"%1\" cannot be imported: %2").arg(name, outcome.error));
+        showWarning(QStringLiteral("The file \"%1\" cannot be imported: %2").arg(name, outcome.error));
+        TxFile->setFocus();
         return false;
     }
     const bool sameFile = path == path_;
@@ -527,10 +534,15 @@ bool frmBillImport::readFile(const QString& path, int sheet)
     buildPreview();
     // The file is kept: the clerk may still choose the columns it has.
     if (!noDataReason_.isEmpty())
-        showInfo(QStringLiteral("The file \"%1\" cannot be imported: %2 Choose its columns above if it has them.")
-                     .arg(name, noDataReason_));
+        showWarning(QStringLiteral("The file \"%1\" cannot be imported: %2 Choose its columns above if it has them.")
+                        .arg(name, noDataReason_));
     else if (!warning.isEmpty())
         showWarning(warning + QStringLiteral(" Accept it only if that bill is to be billed again."));
+    // Next comes the invoice total, then Enter accepts.
+    if (preview_)
+        TxInvoiceTotal->setFocus();
+    else
+        CbNumber->setFocus();
     return preview_.has_value();
 }
 
@@ -592,12 +604,20 @@ void frmBillImport::buildPreview()
     if (!table_.rows.isEmpty() && numbers_) {
         try {
             preview_ = makePreview(table_.rows, mapping_, *numbers_);
+            setAsideBilledElsewhere();
         } catch (const NoData& noData) {
             noDataReason_ = noData.reason;
         }
     }
     LbStatus->setText(noDataReason_.isEmpty() ? readNote_ : readNote_ + QLatin1Char(' ') + noDataReason_);
     showPreview();
+}
+
+void frmBillImport::setAsideBilledElsewhere()
+{
+    // An edited bill's own stored lines are no other bill's.
+    const QString ownBill = entry_ && entry_->isEdit ? billNo_ : QString();
+    bill_import_store::setAsideBilledElsewhere(*preview_, provider_, month_, ownBill);
 }
 
 void frmBillImport::showPreview()
@@ -647,7 +667,8 @@ void frmBillImport::accept()
     if (reading_)
         return;
     if (!preview_) {
-        showInfo(kNoPreview);
+        showInfo(noDataReason_.isEmpty() ? kNoPreview
+                                         : QStringLiteral("There is nothing to accept: ") + noDataReason_);
         return;
     }
     if (!entry_ || !entry_->acceptsImport(provider_, month_)) {
@@ -681,6 +702,7 @@ void frmBillImport::accept()
             lastSort = std::max(lastSort, cellCents(line.trans_slno) / 100);
         }
         preview_ = makePreview(table_.rows, mapping_, *numbers_, onBill);
+        setAsideBilledElsewhere();
         showPreview();
         if (preview_->matched.isEmpty()) {
             showInfo(QStringLiteral("Every number of the file that is in use with this provider is on the bill "
@@ -693,17 +715,27 @@ void frmBillImport::accept()
     const QString billed = QStringLiteral("%1 lines of %2 put on bill %3; save the bill there (F5).")
                                .arg(lines.size())
                                .arg(fileName(), billNo_);
-    LbStatus->setText(preview_->unmatched.isEmpty()
-                          ? billed
+    const auto notBilled = preview_->unmatched.size();
+    LbStatus->setText(notBilled == 0 ? billed
+                      : notBilled == 1
+                          ? billed + QStringLiteral(" The line not billed stays listed here (F6 exports it).")
                           : billed + QStringLiteral(" The %1 lines not billed stay listed here (F6 exports them).")
-                                         .arg(preview_->unmatched.size()));
-    // The columns map the provider's next file by themselves.
-    if (!bill_import_store::saveHeadings(provider_, headingsOf(table_.rows, mapping_), stored_))
-        showInfo(QStringLiteral("Another workstation saved other columns for this provider's files meanwhile. "
-                                "They were kept; this import used the columns chosen here."));
-    stored_ = bill_import_store::loadHeadings(provider_);
+                                         .arg(notBilled));
     announce(billed);
     screens::present(entry_);
+    // The columns map the provider's next file by themselves. The lines are
+    // on the bill whatever happens here: a fault only costs that.
+    try {
+        if (!bill_import_store::saveHeadings(provider_, headingsOf(table_.rows, mapping_), stored_))
+            showInfo(QStringLiteral("Another workstation saved other columns for this provider's files meanwhile. "
+                                    "They were kept; this import used the columns chosen here."));
+        stored_ = bill_import_store::loadHeadings(provider_);
+    } catch (const DbError& e) {
+        error_log::write(e);
+        LbStatus->setText(LbStatus->text()
+                          + QStringLiteral(" The columns could not be kept for the provider's next file: the "
+                                           "database server did not answer."));
+    }
 }
 
 void frmBillImport::exportNotBilled()
@@ -727,4 +759,7 @@ void frmBillImport::closeEvent(QCloseEvent* event)
         return;
     }
     Screen::closeEvent(event);
+    // Back to the bill the file was read for.
+    if (event->isAccepted() && entry_ && entry_->isEntering())
+        screens::present(entry_);
 }

@@ -80,6 +80,7 @@ private:
     void fillChoices();
     void takeChoices();
     void buildPreview();
+    void setAsideBilledElsewhere();
     void showPreview();
     void showReconciliation();
     void clearPreview();

@@ -1,5 +1,6 @@
 #include "bills/bill_import_store.h"
 
+#include "bills/bill_month.h"
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/entry.h"
@@ -166,6 +167,16 @@ std::optional<EarlierImport> earlierImport(const QString& provider, const QStrin
         return std::nullopt;
     return EarlierImport{rs.text(QStringLiteral("tel_bill_no")), rs.date(QStringLiteral("tel_bill_month")),
                          rs.text(QStringLiteral("unit_code"))};
+}
+
+void setAsideBilledElsewhere(bill_import::Preview& preview, const QString& provider, const QDate& month,
+                             const QString& ownBill)
+{
+    QStringList numbers;
+    numbers.reserve(preview.matched.size());
+    for (const bill_import::FileLine& line : std::as_const(preview.matched))
+        numbers << line.line.trans_tel_no;
+    bill_import::setAsideBilledElsewhere(preview, otherBillsOfMonth(BillMonth{provider, month, ownBill}, numbers));
 }
 
 QString fileSha256(const QString& path)

@@ -42,6 +42,12 @@ struct EarlierImport {
 std::optional<EarlierImport> earlierImport(const QString& provider, const QString& sha256,
                                            const QString& exceptBill = {});
 
+// The matched lines whose numbers another bill of the provider has for the
+// month (in the session's unit and company; ownBill's own lines aside) set
+// aside as not billed, so that a number is not billed twice unseen.
+void setAsideBilledElsewhere(bill_import::Preview& preview, const QString& provider, const QDate& month,
+                             const QString& ownBill);
+
 // The SHA-256 of a file, in lower-case hex; empty when it cannot be read.
 QString fileSha256(const QString& path);
 

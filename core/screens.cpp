@@ -284,7 +284,10 @@ bool Screen::eventFilter(QObject* watched, QEvent* event)
             }
             // Only the keys of the screen's table act: what the Keyboard
             // help lists is what the keys do.
-            const bool inTable = functionKeyOf(keyTable(), key->key()) != nullptr;
+            // With Ctrl or Alt a key is the window area's (Ctrl+F4 closes,
+            // Ctrl+F6 goes to the next window), never the screen's.
+            const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            const bool inTable = plain && functionKeyOf(keyTable(), key->key()) != nullptr;
             const auto function = !inTable ? functionKeys_.end()
                                            : std::find_if(functionKeys_.begin(), functionKeys_.end(),
                                                           [key](const FunctionKey& f) { return f.key == key->key(); });

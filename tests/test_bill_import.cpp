@@ -244,6 +244,24 @@ TEST_F(BillImportMatching, LinesAddedToABillSkipItsNumbersAndSortAfterIt)
     EXPECT_EQ(linesOf(preview).value(0).trans_slno, QStringLiteral("10"));
 }
 
+TEST_F(BillImportMatching, LinesOfNumbersBilledElsewhereInTheMonthAreSetAsideInTheFilesOrder)
+{
+    Preview preview = makePreview(file, guessMapping(file), directory);
+    const Cents fileTotal = preview.fileTotal();
+    setAsideBilledElsewhere(preview, {{QStringLiteral("9447000002"), QStringLiteral("TLE0007")}});
+    ASSERT_EQ(preview.matched.size(), 2);
+    EXPECT_EQ(preview.matched[0].row, 3);
+    EXPECT_EQ(preview.matched[1].row, 13);
+    // Between the disconnected number of row 5 and the rows after it.
+    EXPECT_EQ(preview.unmatched[0].row, 4);
+    EXPECT_EQ(preview.unmatched[0].reason, Reason::BilledElsewhere);
+    EXPECT_EQ(preview.unmatched[0].detail, QStringLiteral("TLE0007"));
+    EXPECT_EQ(preview.unmatched[1].row, 5);
+    EXPECT_EQ(preview.matchedTotal, 50000 - 500);
+    EXPECT_EQ(preview.deduction, 20000);
+    EXPECT_EQ(preview.fileTotal(), fileTotal);
+}
+
 TEST_F(BillImportMatching, AFileWithoutNumbersOrAmountsIsNoPreview)
 {
     const auto noNumbers = sheet({{QStringLiteral("Mobile"), QStringLiteral("Amount")}, {QStringLiteral("x"), QStringLiteral("1")}});
@@ -252,6 +270,9 @@ TEST_F(BillImportMatching, AFileWithoutNumbersOrAmountsIsNoPreview)
                                   {QStringLiteral("9447000001"), QStringLiteral("free")}});
     EXPECT_THROW(makePreview(noAmounts, guessMapping(noAmounts), directory), NoData);
     EXPECT_THROW(makePreview(noAmounts, Mapping{0, 0, -1, -1}, directory), NoData);
+    // One column for two things.
+    EXPECT_THROW(makePreview(file, Mapping{1, 0, 0, -1}, directory), NoData);
+    EXPECT_THROW(makePreview(file, Mapping{1, 0, 1, 1}, directory), NoData);
 }
 
 TEST(BillImportRemarks, TheRemarkOfAnImportReplacesAnEarlierOneAndFits)

@@ -12,6 +12,7 @@
 #include "widgets/pick_list.h"
 #include "workbook_reader.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDateEdit>
@@ -293,7 +294,7 @@ TEST_F(BillImportScreenTest, AFileThatCannotBeReadIsSaidByNameAndChangesNothing)
     ui().reset();
     QTest::keyClick(import, Qt::Key_F5);
     EXPECT_EQ(ui().onlyMessage(),
-              QStringLiteral("There is nothing to accept: choose the provider's bill file first (F4)."));
+              QStringLiteral("There is nothing to accept: No column of the file reads as telephone numbers."));
 }
 
 TEST_F(BillImportScreenTest, TheImportIsForABillBeingEntered)
@@ -375,4 +376,41 @@ TEST_F(BillImportScreenTest, TheHoldersAreReadForTheNumbersOfTheFile)
         inFile.insert(QStringLiteral("944700000%1").arg(n));
     most.readHolders(inFile, 5);
     EXPECT_EQ(detailed(most).size(), most.inUse().size());
+}
+
+// After the file is read the invoice total has the keyboard, and Enter there
+// accepts; a number another bill of the month has is not put on this one.
+TEST_F(BillImportScreenTest, TheKeyboardGoesFromThePathToTheInvoiceTotalToAccept)
+{
+    fx::addBillHeader(QStringLiteral("TLE0090"), QStringLiteral("PSP1"), QDate(2026, 5, 1));
+    fx::addBillLine(QStringLiteral("TLE0090"), QStringLiteral("9447000002"), 80);
+    frmTelephoneExp* s = startBill();
+    frmBillImport* import = importInto(s, writeFile(QStringLiteral("may.csv"), kMayFile));
+    ASSERT_NE(import, nullptr);
+    ASSERT_TRUE(ui().messages.empty()) << ui().onlyMessage().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), import->TxInvoiceTotal);
+    EXPECT_EQ(import->Tabs->tabText(0), QStringLiteral("Matched (1)"));
+    EXPECT_EQ(shown(import->GrUnmatched, 0, 1), QStringLiteral("9447000002"));
+    EXPECT_EQ(shown(import->GrUnmatched, 0, 3), QStringLiteral("Billed in another bill of the month"));
+    EXPECT_EQ(shown(import->GrUnmatched, 0, 4), QStringLiteral("TLE0090"));
+
+    // Ctrl+F4 is the window area's: it closes the import (no file dialog),
+    // and the bill it was read for has the keyboard again. F7 brings the
+    // preview back as it was.
+    QTest::keyClick(import->TxInvoiceTotal, Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(ui().questions.empty());
+    EXPECT_FALSE(import->isVisible());
+    QTest::keyClick(s, Qt::Key_F7);
+    ASSERT_TRUE(import->preview().has_value());
+    EXPECT_EQ(import->preview()->matched.size(), 1);
+    import->TxInvoiceTotal->setFocus();
+
+    QTest::keyClicks(import->TxInvoiceTotal, QStringLiteral("1625.50"));
+    QTest::keyClick(import->TxInvoiceTotal, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), import->CmAccept);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(s->Lines->lines().size(), 1);
+    EXPECT_EQ(s->Lines->lines()[0].trans_tel_no, QStringLiteral("9447000001"));
+    EXPECT_EQ(s->TxRemarks->text(), QStringLiteral("4 lines of the file not billed: total 375.50"));
+
 }
