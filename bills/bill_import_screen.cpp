@@ -689,7 +689,7 @@ void frmBillImport::accept()
             QStringLiteral("The bill has %1 lines already. Replace them with the lines of the file, or add the "
                            "lines of the file to them?")
                 .arg(existing.size()),
-            programTitle(), {QStringLiteral("Replace"), QStringLiteral("Add")});
+            programTitle(), {QStringLiteral("&Replace"), QStringLiteral("&Add")});
         if (choice < 0)
             return;
         replace = choice == 0;

@@ -95,6 +95,17 @@ CREATE TABLE IF NOT EXISTS acc_bill_import_map (
   modified_by INT NULL, modified_date DATE NULL, modified_time TIME NULL
 ) ENGINE=InnoDB;
 
+-- A company's thresholds of an unusual bill line: more than unusual_factor
+-- times the median of the number's earlier months and more than
+-- unusual_above over it.
+CREATE TABLE IF NOT EXISTS acc_unusual_settings (
+  comp_code      VARCHAR(10) NOT NULL PRIMARY KEY,
+  unusual_factor DECIMAL(6,2) NOT NULL DEFAULT 1.50,
+  unusual_above  DECIMAL(14,2) NOT NULL DEFAULT 200.00,
+  row_version INT NOT NULL DEFAULT 0,  -- raised by every update
+  modified_by INT NULL, modified_date DATE NULL, modified_time TIME NULL
+) ENGINE=InnoDB;
+
 CREATE TABLE IF NOT EXISTS acc_ph_ser_type (
   unit_code   VARCHAR(10) NOT NULL DEFAULT '',
   comp_code   VARCHAR(10) NOT NULL DEFAULT '',

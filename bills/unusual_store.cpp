@@ -1,0 +1,82 @@
+#include "bills/unusual_store.h"
+
+#include "bills/bill_month.h"
+#include "core/database.h"
+#include "core/session_context.h"
+
+namespace unusual_store {
+
+unusual::Thresholds thresholds()
+{
+    unusual::Thresholds t;
+    Recordset rs = db().query(QStringLiteral("Select unusual_factor,unusual_above from corvina.acc_unusual_settings "
+                                             "Where comp_code=?"),
+                              {session().compCode});
+    if (!rs.eof()) {
+        t.factor = rs.number(0);
+        t.above = cellCents(rs.text(1));
+    }
+    return t;
+}
+
+QHash<QString, QVector<unusual::MonthAmount>> earlierMonths(const QStringList& numbers, const QDate& billMonth,
+                                                            const QString& exceptBill)
+{
+    QHash<QString, QVector<unusual::MonthAmount>> found;
+    QStringList wanted;
+    for (const QString& number : numbers)
+        if (!number.trimmed().isEmpty())
+            wanted << number.trimmed();
+    wanted.removeDuplicates();
+    if (wanted.isEmpty() || !billMonth.isValid())
+        return found;
+    const QDate to(billMonth.year(), billMonth.month(), 1);
+    const QDate from = to.addMonths(-kLookBackMonths);
+    QStringList years;
+    {
+        Recordset rs = db().query(QStringLiteral("Select distinct ac_db_name from corvina.ac_fin_year Where "
+                                                 "ac_to_date>=? and ac_from_date<? order by ac_db_name"),
+                                  {from, to});
+        for (; !rs.eof(); rs.next())
+            if (isPlainName(rs.text(0).trimmed()))
+                years << rs.text(0).trimmed();
+    }
+    constexpr qsizetype kNumbersPerStatement = 500;
+    for (const QString& year : std::as_const(years)) {
+        // A year listed whose database is not there has no bills to give.
+        if (db().query(QStringLiteral("Select 1 from information_schema.tables Where table_schema=? and "
+                                      "table_name='acc_tel_exp_trans'"),
+                       {year})
+                .eof())
+            continue;
+        for (qsizetype start = 0; start < wanted.size(); start += kNumbersPerStatement) {
+            const QStringList part = wanted.mid(start, kNumbersPerStatement);
+            Params params{session().compCode, from, to, exceptBill.trimmed()};
+            for (const QString& number : part)
+                params << number;
+            Recordset rs = db().query(
+                QStringLiteral("Select trans_tel_no,tel_bill_month,sum(trans_bill_amt) from %1.acc_tel_exp Inner Join "
+                               "%1.acc_tel_exp_trans on trans_bill_no=tel_bill_no Where acc_tel_exp.comp_code=? and "
+                               "tel_bill_month>=? and tel_bill_month<? and tel_bill_no<>? and trans_tel_no in (%2) "
+                               "group by trans_tel_no,tel_bill_month")
+                    .arg(year, QStringList(part.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                params);
+            for (; !rs.eof(); rs.next()) {
+                const QDate day = rs.date(1);
+                const QDate month(day.year(), day.month(), 1);
+                QVector<unusual::MonthAmount>& months = found[billedAgainKey(rs.text(0))];
+                // A month's bills in two years' databases (a bill of March
+                // entered in April's year) count together.
+                auto same = std::find_if(months.begin(), months.end(),
+                                         [&month](const unusual::MonthAmount& m) { return m.month == month; });
+                if (same != months.end())
+                    same->amount += cellCents(rs.text(2));
+                else
+                    months.push_back({month, cellCents(rs.text(2))});
+            }
+        }
+    }
+    return found;
+}
+
+}  // namespace unusual_store

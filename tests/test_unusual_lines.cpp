@@ -1,0 +1,137 @@
+// A bill line against its number's earlier months: the median, the rule,
+// and the months read across the financial years' databases.
+#include "bills/unusual_lines.h"
+#include "bills/unusual_store.h"
+#include "core/session_context.h"
+#include "fixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace unusual;
+
+namespace {
+QDate month(int year, int m) { return QDate(year, m, 1); }
+}  // namespace
+
+TEST(UnusualLines, TheMedianOfTheEarlierMonths)
+{
+    const struct {
+        QVector<Cents> amounts;
+        std::optional<Cents> expected;
+    } cases[] = {
+        {{}, std::nullopt},
+        {{500}, 500},
+        {{300, 100, 200}, 200},
+        {{100, 400}, 250},
+        {{100, 101}, 101},   // 100.50 cents: half a cent rounds up
+        {{-100, -101}, -101},
+        {{0, 0, 900, 0}, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(median(c.amounts), c.expected) << c.amounts.size();
+}
+
+TEST(UnusualLines, ALineIsUnusualWhenItIsBothAFactorAndAnAmountAboveTheMedian)
+{
+    const Thresholds usual;  // 1.5 times and 200.00 over
+    const QVector<MonthAmount> steady = {{month(2026, 4), 40000}, {month(2026, 3), 42000}, {month(2026, 2), 38000}};
+    const struct {
+        const char* name;
+        Cents amount;
+        QVector<MonthAmount> earlier;
+        Thresholds thresholds;
+        bool unusual;
+    } cases[] = {
+        {"treble", 120000, steady, usual, true},
+        {"just over both", 60001, steady, usual, true},
+        {"1.5 times exactly", 60000, steady, usual, false},
+        {"over the factor, not 200 more", 9000, {{month(2026, 4), 5000}}, usual, false},
+        {"200 more, not over the factor", 70000, {{month(2026, 4), 60000}}, usual, false},
+        {"a first bill", 999999, {}, usual, false},
+        {"nothing billed before, now 300", 30000, {{month(2026, 4), 0}, {month(2026, 3), 0}}, usual, true},
+        {"a company's own thresholds", 50000, steady, Thresholds{1.2, 5000}, true},
+        // Months of the bill itself and after it do not count.
+        {"later months left out", 120000, {{month(2026, 5), 120000}, {month(2026, 6), 130000}}, usual, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(judge(c.amount, month(2026, 5), c.earlier, c.thresholds).unusual, c.unusual) << c.name;
+}
+
+TEST(UnusualLines, OnlyTheLatestSixMonthsCountAndTheTextNamesThem)
+{
+    QVector<MonthAmount> earlier;
+    // Twelve months back: 100.00 each in the older six, 1,000.00 in the latest six.
+    for (int back = 1; back <= 12; ++back)
+        earlier.push_back({month(2026, 5).addMonths(-back), back <= 6 ? 100000 : 10000});
+    const Finding f = judge(120000, month(2026, 5), earlier, Thresholds{});
+    EXPECT_EQ(f.median, 100000);
+    EXPECT_FALSE(f.unusual);
+    ASSERT_EQ(f.months.size(), kMonths);
+    EXPECT_EQ(f.months.first(), month(2026, 4));
+    EXPECT_EQ(f.months.last(), month(2025, 11));
+
+    const Finding two = judge(90000, month(2026, 5), {{month(2026, 3), 30000}, {month(2026, 4), 20000}}, Thresholds{});
+    EXPECT_TRUE(two.unusual);
+    EXPECT_EQ(findingText(two, 90000),
+              QStringLiteral("Usual for this number: 250.00, the median of Apr-2026 and Mar-2026; this line is 3.6 "
+                             "times that."));
+    EXPECT_EQ(findingText(judge(100, month(2026, 5), {}, Thresholds{}), 100),
+              QStringLiteral("The first bill of this number: nothing to compare with."));
+}
+
+class UnusualStoreTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        fx::standardSetup();
+        fx::addFinYear(QDate(2025, 4, 1), QDate(2026, 3, 31), QStringLiteral("2025-2026"), fx::kOldYearDb, false);
+        fx::enterSession(18, QStringLiteral("clerk"));
+        session().compCode = QStringLiteral("QZ");
+        fx::exec(QStringLiteral("DELETE FROM corvina.acc_unusual_settings"));
+    }
+};
+
+TEST_F(UnusualStoreTest, TheEarlierMonthsComeFromEveryYearTheyLieIn)
+{
+    // February and March in last year's database, April in this year's, two
+    // bills in April; May is the bill's own month; a bill of another company.
+    fx::addBillHeader(QStringLiteral("OLD1"), QStringLiteral("PSP1"), QDate(2026, 2, 1), fx::kOldYearDb);
+    fx::addBillLine(QStringLiteral("OLD1"), QStringLiteral("9447000001"), 300, fx::kOldYearDb);
+    fx::addBillHeader(QStringLiteral("OLD2"), QStringLiteral("PSP1"), QDate(2026, 3, 1), fx::kOldYearDb);
+    fx::addBillLine(QStringLiteral("OLD2"), QStringLiteral("9447000001"), 320, fx::kOldYearDb);
+    fx::addBillHeader(QStringLiteral("NEW1"), QStringLiteral("PSP1"), QDate(2026, 4, 1));
+    fx::addBillLine(QStringLiteral("NEW1"), QStringLiteral("9447000001"), 200);
+    fx::addBillHeader(QStringLiteral("NEW2"), QStringLiteral("PSP2"), QDate(2026, 4, 1));
+    fx::addBillLine(QStringLiteral("NEW2"), QStringLiteral("9447000001"), 150);
+    fx::addBillHeader(QStringLiteral("NEW3"), QStringLiteral("PSP1"), QDate(2026, 5, 1));
+    fx::addBillLine(QStringLiteral("NEW3"), QStringLiteral("9447000001"), 999);
+    fx::addBillHeader(QStringLiteral("NV1"), QStringLiteral("PSP1"), QDate(2026, 4, 1));
+    fx::addBillLine(QStringLiteral("NV1"), QStringLiteral("9447000001"), 5000);
+    fx::exec(QStringLiteral("UPDATE %1.acc_tel_exp SET comp_code='NV' WHERE tel_bill_no='NV1'").arg(fx::kYearDb));
+
+    const auto months = unusual_store::earlierMonths({QStringLiteral("9447000001"), QStringLiteral("9447000009")},
+                                                     QDate(2026, 5, 20));
+    ASSERT_EQ(months.size(), 1);
+    QVector<MonthAmount> got = months.value(QStringLiteral("9447000001"));
+    std::sort(got.begin(), got.end(), [](const MonthAmount& a, const MonthAmount& b) { return a.month < b.month; });
+    EXPECT_EQ(got, (QVector<MonthAmount>{{QDate(2026, 2, 1), 30000}, {QDate(2026, 3, 1), 32000}, {QDate(2026, 4, 1), 35000}}));
+
+    // The bill being edited is not its own history.
+    const auto without = unusual_store::earlierMonths({QStringLiteral("9447000001")}, QDate(2026, 5, 1),
+                                                      QStringLiteral("NEW1"));
+    const QVector<MonthAmount> edited = without.value(QStringLiteral("9447000001"));
+    ASSERT_EQ(edited.size(), 3);
+    const auto april = std::find_if(edited.begin(), edited.end(),
+                                    [](const MonthAmount& m) { return m.month == QDate(2026, 4, 1); });
+    ASSERT_NE(april, edited.end());
+    EXPECT_EQ(april->amount, 15000);
+}
+
+TEST_F(UnusualStoreTest, ACompanyKeepsItsOwnThresholds)
+{
+    EXPECT_EQ(unusual_store::thresholds(), Thresholds{});
+    fx::exec(QStringLiteral("INSERT INTO corvina.acc_unusual_settings (comp_code, unusual_factor, unusual_above) "
+                            "VALUES ('QZ', 2.00, 500.00), ('NV', 3.00, 50.00)"));
+    EXPECT_EQ(unusual_store::thresholds(), (Thresholds{2.0, 50000}));
+}
