@@ -31,6 +31,15 @@ const QString kBillNotShown = QStringLiteral("There is no bill of this number in
 const QString kFinalisedMeanwhile =
     QStringLiteral("The bill was finalised meanwhile and can no longer be changed; it was not saved.   ");
 const QString kBill = QStringLiteral("bill");
+QString unusualLinesText(int count)
+{
+    if (count == 1)
+        return QStringLiteral("1 line of this bill is more than its number's usual amount of the earlier months "
+                              "(marked in Bill Amt; its tooltip gives the usual amount).   ");
+    return QStringLiteral("%1 lines of this bill are more than their numbers' usual amounts of the earlier months "
+                          "(marked in Bill Amt; the tooltips give the usual amounts).   ")
+        .arg(count);
+}
 const QString kNoBillSeries =
     QStringLiteral("The bill numbers of this unit and company are not set up. Please ask the administrator.   ");
 }  // namespace
@@ -358,6 +367,9 @@ void frmTelephoneExp::newOrSave()
         const QString billNo = LbSerialNo->text().trimmed();
         emit screenNews().recordSaved(QStringLiteral("bill"), billNo);
         announce(QStringLiteral("Bill ") + billNo + QStringLiteral(" saved"));
+        // Told, not stopped: the amounts may well be right.
+        if (const int unusual = Lines->unusualCount(); unusual > 0)
+            showInfo(unusualLinesText(unusual));
     }
 }
 

@@ -1,6 +1,8 @@
 #include "bills/bill_lines_grid.h"
 
 #include "bills/salary_deduction.h"
+#include "bills/unusual_store.h"
+#include "core/error_log.h"
 #include "core/database.h"
 #include "core/entry.h"
 #include "core/entry_filters.h"
@@ -169,6 +171,7 @@ void BillLinesGrid::loadLines(const QVector<BillLine>& lines)
     billedAgain_.clear();
     curRow = 1;
     curCol = 1;
+    refreshUnusual();
 }
 
 void BillLinesGrid::startLines()
@@ -182,7 +185,46 @@ void BillLinesGrid::ComputeGrandTotal()
 {
     grandTotal_ = ::grandTotalText(rows());
     emit grandTotalChanged(grandTotal_);
+    refreshUnusual();
 }
+
+void BillLinesGrid::refreshUnusual()
+{
+    if (!billMonth_)
+        return;
+    const QDate month = billMonth_().month;
+    if (!month.isValid())
+        return;
+    // Marking is a help to the clerk: after a fault the bill goes on without
+    // it, and what failed is not asked again at every key.
+    const QDate first(month.year(), month.month(), 1);
+    if (model_->unusualMonth() != first) {
+        earlierRead_.clear();
+        unusual::Thresholds thresholds;
+        try {
+            thresholds = unusual_store::thresholds();
+        } catch (const DbError& e) {
+            error_log::write(e);
+        }
+        model_->setUnusualBasis(first, thresholds);
+    }
+    try {
+        QStringList numbers;
+        for (const BillLine& line : model_->rows()) {
+            const QString key = billedAgainKey(line.trans_tel_no);
+            if (line.isLine() && !earlierRead_.contains(key)) {
+                numbers << line.trans_tel_no;
+                earlierRead_.insert(key);
+            }
+        }
+        if (!numbers.isEmpty())
+            model_->addEarlierMonths(unusual_store::earlierMonths(numbers, first));
+    } catch (const DbError& e) {
+        error_log::write(e);
+    }
+}
+
+int BillLinesGrid::unusualCount() const { return model_->unusualCount(); }
 
 bool BillLinesGrid::CheckDuplicateNumber()
 {

@@ -62,6 +62,12 @@ public:
     // editor moving over cells with values is no typing).
     bool editorHoldsTyping() const;
     void ComputeGrandTotal();
+    // Reads what the lines' numbers were billed in the months before the
+    // bill's, for the numbers not yet read (all again for another month),
+    // so that unusual amounts are marked. A fault only leaves them unmarked.
+    void refreshUnusual();
+    // The lines whose amounts are unusual for their numbers.
+    int unusualCount() const;
     bool CheckDuplicateNumber();
     // Before a save: what was typed into the editor and not yet closed by
     // Enter goes into its cell as Enter puts it; then every row must be a
@@ -120,4 +126,6 @@ private:
     std::function<BillMonth()> billMonth_;
     // The numbers the clerk chose to bill again, with the other bill and the month.
     QSet<QString> billedAgain_;
+    // The numbers whose earlier months are read for the model's month.
+    QSet<QString> earlierRead_;
 };

@@ -1,5 +1,9 @@
 #include "bills/bill_lines_model.h"
 
+#include "bills/bill_month.h"
+
+#include <QColor>
+
 namespace {
 
 struct ColumnLook {
@@ -37,9 +41,60 @@ QVariant BillLinesModel::data(const QModelIndex& index, int role) const
         return billCellText(rows_.at(index.row()), column);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue((kLook[index.column()].right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+    case Qt::ToolTipRole: {
+        if (column != BillColumn::BillAmt)
+            return {};
+        const std::optional<unusual::Finding> finding = unusualFinding(index.row());
+        if (!finding)
+            return {};
+        if (role == Qt::BackgroundRole)
+            return finding->unusual ? QVariant(QColor(255, 200, 140)) : QVariant();
+        return unusual::findingText(*finding, cellCents(rows_.at(index.row()).trans_bill_amt));
+    }
     default:
         return {};
     }
+}
+
+void BillLinesModel::setUnusualBasis(const QDate& month, const unusual::Thresholds& thresholds)
+{
+    unusualMonth_ = month;
+    thresholds_ = thresholds;
+    earlier_.clear();
+    if (!rows_.isEmpty())
+        emit dataChanged(index(0, static_cast<int>(BillColumn::BillAmt)),
+                         index(static_cast<int>(rows_.size()) - 1, static_cast<int>(BillColumn::BillAmt)));
+}
+
+void BillLinesModel::addEarlierMonths(const QHash<QString, QVector<unusual::MonthAmount>>& months)
+{
+    for (auto it = months.cbegin(); it != months.cend(); ++it)
+        earlier_.insert(it.key(), it.value());
+    if (!rows_.isEmpty())
+        emit dataChanged(index(0, static_cast<int>(BillColumn::BillAmt)),
+                         index(static_cast<int>(rows_.size()) - 1, static_cast<int>(BillColumn::BillAmt)));
+}
+
+std::optional<unusual::Finding> BillLinesModel::unusualFinding(int row) const
+{
+    if (!unusualMonth_.isValid() || row < 0 || row >= rows_.size())
+        return std::nullopt;
+    const BillLine& line = rows_.at(row);
+    if (!line.isLine() || line.trans_bill_amt.trimmed().isEmpty())
+        return std::nullopt;
+    return unusual::judge(cellCents(line.trans_bill_amt), unusualMonth_,
+                          earlier_.value(billedAgainKey(line.trans_tel_no)), thresholds_);
+}
+
+int BillLinesModel::unusualCount() const
+{
+    int count = 0;
+    for (int row = 0; row < rows_.size(); ++row) {
+        const std::optional<unusual::Finding> finding = unusualFinding(row);
+        count += finding && finding->unusual ? 1 : 0;
+    }
+    return count;
 }
 
 bool BillLinesModel::setData(const QModelIndex& index, const QVariant& value, int role)

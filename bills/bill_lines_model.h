@@ -5,8 +5,10 @@
 // setLines() or setCell(). Rows here count from 0; the row number column
 // (SlNo) is computed, never stored.
 #include "bills/bill_lines.h"
+#include "bills/unusual_lines.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QVector>
 
 class BillLinesModel : public QAbstractTableModel {
@@ -32,6 +34,20 @@ public:
     void setCell(int row, BillColumn column, const QString& text);
     void setLine(int row, const BillLine& line);
 
+    // What the Bill Amt cells are judged against: the bill's month, the
+    // company's thresholds and the numbers' earlier months (by
+    // billedAgainKey). An unusual amount is coloured, and its tooltip gives
+    // the median and its months.
+    void setUnusualBasis(const QDate& month, const unusual::Thresholds& thresholds);
+    void addEarlierMonths(const QHash<QString, QVector<unusual::MonthAmount>>& months);
+    const QDate& unusualMonth() const { return unusualMonth_; }
+    // The finding of a row's line; none for a row without a number or amount.
+    std::optional<unusual::Finding> unusualFinding(int row) const;
+    int unusualCount() const;
+
 private:
     QVector<BillLine> rows_;
+    QDate unusualMonth_;
+    unusual::Thresholds thresholds_;
+    QHash<QString, QVector<unusual::MonthAmount>> earlier_;
 };

@@ -916,3 +916,40 @@ TEST_F(BillEntryTest, NewWithAnEmptyBillSeriesSaysWhy)
               QStringLiteral("The bill numbers of this unit and company are not set up. Please ask the administrator.   "));
     EXPECT_EQ(s->mode(), EntryMode::Viewing);
 }
+
+// An amount far above what the number's bills came to in the months before
+// (here across two financial years) is marked in Bill Amt with the usual
+// amount in its tooltip, and the save says so without stopping.
+TEST_F(BillEntryTest, AnAmountFarAboveTheNumbersEarlierMonthsIsMarkedAndToldAtTheSave)
+{
+    fx::addFinYear(QDate(2025, 4, 1), QDate(2026, 3, 31), QStringLiteral("2025-2026"), fx::kOldYearDb, false);
+    fx::addBillHeader(QStringLiteral("OLD1"), QStringLiteral("PSP1"), QDate(2026, 2, 1), fx::kOldYearDb);
+    fx::addBillLine(QStringLiteral("OLD1"), QStringLiteral("9447000001"), 400, fx::kOldYearDb);
+    fx::addBillHeader(QStringLiteral("OLD2"), QStringLiteral("PSP1"), QDate(2026, 3, 1), fx::kOldYearDb);
+    fx::addBillLine(QStringLiteral("OLD2"), QStringLiteral("9447000001"), 420, fx::kOldYearDb);
+    fx::addBillHeader(QStringLiteral("TB01"), QStringLiteral("PSP1"), QDate(2026, 4, 1));
+    fx::addBillLine(QStringLiteral("TB01"), QStringLiteral("9447000001"), 380);
+
+    frmTelephoneExp* s = startBillOf(QDate(2026, 5, 1));
+    enterLine(s, QStringLiteral("Meera"), QStringLiteral("11"), QStringLiteral("1200"), QStringLiteral("1"));
+    enterLine(s, QStringLiteral("Anil"), QStringLiteral("12"), QStringLiteral("5000"), QStringLiteral("2"));
+    const QAbstractItemModel* lines = s->Lines->GrTelephone->model();
+    const QModelIndex high = lines->index(0, static_cast<int>(BillColumn::BillAmt));
+    const QModelIndex first = lines->index(1, static_cast<int>(BillColumn::BillAmt));
+    EXPECT_TRUE(high.data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(high.data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Usual for this number: 400.00, the median of Apr-2026, Mar-2026 and Feb-2026; this line "
+                             "is 3.0 times that."));
+    // A number's first bill is compared with nothing.
+    EXPECT_FALSE(first.data(Qt::BackgroundRole).isValid());
+
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_EQ(s->mode(), EntryMode::Viewing);
+    EXPECT_EQ(ui().onlyMessage(),
+              QStringLiteral("1 line of this bill is more than its number's usual amount of the earlier months (marked "
+                             "in Bill Amt; its tooltip gives the usual amount).   "));
+
+    // The stored bill shown again is marked as well.
+    s->LoadBill(s->LbSerialNo->text());
+    EXPECT_TRUE(lines->index(0, static_cast<int>(BillColumn::BillAmt)).data(Qt::BackgroundRole).isValid());
+}
