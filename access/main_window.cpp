@@ -16,6 +16,8 @@
 #include "reports/bank_summary.h"
 #include "reports/cug_list.h"
 #include "reports/salary_statement.h"
+#include "reports/unusual_bills.h"
+#include "access/unusual_thresholds.h"
 #include "reports/telephone_numbers_list.h"
 #include "core/dates.h"
 #include "core/database.h"
@@ -101,6 +103,7 @@ frmMain::frmMain()
     mnuTelBankStmt = item(mnuReports, "mnuTelBankStmt", QStringLiteral("Bank Statement"));
     mnuSalaryDeduction = item(mnuReports, "mnuSalaryDeduction", QStringLiteral("Salary Deduction Statement"));
     mnuMissingBills = item(mnuReports, "mnuMissingBills", QStringLiteral("Missing Bills"));
+    mnuUnusualBills = item(mnuReports, "mnuUnusualBills", QStringLiteral("Unusual Bills"));
 
     // Alt+T opens Transactions: Tools takes its O.
     mnuTools = menu("mnuTools", QStringLiteral("T&ools"));
@@ -118,6 +121,7 @@ frmMain::frmMain()
     mnuAdministration = menu("mnuAdministration", QStringLiteral("&Administration"));
     mnuUserGroup = item(mnuAdministration, "mnuUserGroup", QStringLiteral("User Groups"));
     mnuCreateUser = item(mnuAdministration, "mnuCreateUser", QStringLiteral("Create User"));
+    mnuUnusualThresholds = item(mnuAdministration, "mnuUnusualThresholds", QStringLiteral("Unusual Bill Thresholds"));
 
     mnuWindow = menu("mnuWindow", QStringLiteral("&Window"));
     mnuCascade = item(mnuWindow, "mnuCascade", QStringLiteral("&Cascade"));
@@ -284,11 +288,13 @@ void frmMain::wireActions()
         {{mnuTelephoneNos}, [] { screens::show<frmTelephoneNumbersList>(); }},
         {{mnuTelephoneExp, toolButton(10)}, [] { screens::show<frmTelephoneExpenseList>(); }},
         {{mnuMissingBills}, [] { screens::show<frmrptMissingBills>(); }},
+        {{mnuUnusualBills}, [] { screens::show<frmrptUnusualBills>(); }},
         {{mnuTelBankStmt}, [] { screens::show<frmrptTelBankSummary>(); }},
         {{mnuSalaryDeduction}, [] { screens::show<frmrptTelSalStatementfrm>(); }},
         {{mnuCUGNumbers}, [] { screens::show<frmCUGBSNL>(); }},
         {{mnuChangePwd}, [] { screens::show<frmChangePassword>(); }},
         {{mnuCreateUser}, [] { frmUserDetails::openForAdministrator(); }},
+        {{mnuUnusualThresholds}, [] { frmUnusualThresholds::openForAdministrator(); }},
         {{mnuChangeUnit, toolButton(14)}, switchUnit},
         {{mnuChangeFY, toolButton(12)}, [this] {
              if (openWindowsCheck())

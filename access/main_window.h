@@ -36,6 +36,8 @@ public:
     QAction* mnuTelBankStmt;
     QAction* mnuSalaryDeduction;
     QAction* mnuMissingBills;
+    QAction* mnuUnusualThresholds;
+    QAction* mnuUnusualBills;
     QMenu* mnuTools;
     QAction* mnuChangeUnit;
     QAction* mnuChangeFY;

@@ -58,10 +58,11 @@ TEST_F(MainWindowTest, MenusAsTheUsersKnowThem)
     EXPECT_EQ(captions(main->mnuTransactions), (QStringList{"Service Type Master", "Service Provider", "Telephone Numbers",
                                                              "Telephone Expenses", "Generate Voucher"}));
     EXPECT_EQ(captions(main->mnuReports),
-              (QStringList{"Bank Statement", "Salary Deduction Statement", "Missing Bills"}));
+              (QStringList{"Bank Statement", "Salary Deduction Statement", "Missing Bills", "Unusual Bills"}));
     EXPECT_EQ(captions(main->mnuTools), (QStringList{"Change Unit", "Change Financial Year", "Change Password", "-",
                                                       "Update Software", "-", "CUG Numbers", "Repost"}));
-    EXPECT_EQ(captions(main->mnuAdministration), (QStringList{"User Groups", "Create User"}));
+    EXPECT_EQ(captions(main->mnuAdministration),
+              (QStringList{"User Groups", "Create User", "Unusual Bill Thresholds"}));
     // With no screen open the Window menu lists none.
     emit main->mnuWindow->aboutToShow();
     EXPECT_EQ(captions(main->mnuWindow),

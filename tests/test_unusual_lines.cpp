@@ -4,6 +4,16 @@
 #include "bills/unusual_store.h"
 #include "core/session_context.h"
 #include "fixtures.h"
+#include "access/unusual_thresholds.h"
+#include "reports/unusual_bills.h"
+#include "widgets/report_sheet.h"
+#include "workbook_reader.h"
+
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -134,4 +144,109 @@ TEST_F(UnusualStoreTest, ACompanyKeepsItsOwnThresholds)
     fx::exec(QStringLiteral("INSERT INTO corvina.acc_unusual_settings (comp_code, unusual_factor, unusual_above) "
                             "VALUES ('QZ', 2.00, 500.00), ('NV', 3.00, 50.00)"));
     EXPECT_EQ(unusual_store::thresholds(), (Thresholds{2.0, 50000}));
+}
+
+// The month's unusual lines of every provider, or of one: shown, exported and
+// printed through the print file.
+TEST_F(UnusualStoreTest, TheUnusualBillsReportListsTheMonthsUnusualLines)
+{
+    fx::addProvider(QStringLiteral("PSP1"), QStringLiteral("AIRLINK"));
+    fx::addProvider(QStringLiteral("PSP2"), QStringLiteral("STATE TELECOM"));
+    fx::addEmployee({.slno = QStringLiteral("501"), .name = QStringLiteral("Meera Nair"), .code = 1501});
+    // April: the usual; May: 9447000001 trebled, 9447000002 as usual,
+    // 9447000003 (another provider) doubled and more than 200 over.
+    const struct {
+        const char* bill;
+        const char* provider;
+        QDate month;
+        const char* number;
+        double amount;
+    } lines[] = {
+        {"A1", "PSP1", QDate(2026, 4, 1), "9447000001", 400}, {"A1", "PSP1", QDate(2026, 4, 1), "9447000002", 300},
+        {"A2", "PSP2", QDate(2026, 4, 1), "9447000003", 250}, {"M1", "PSP1", QDate(2026, 5, 1), "9447000001", 1200},
+        {"M1", "PSP1", QDate(2026, 5, 1), "9447000002", 310}, {"M2", "PSP2", QDate(2026, 5, 1), "9447000003", 600},
+    };
+    QSet<QString> bills;
+    for (const auto& l : lines) {
+        if (!bills.contains(QString::fromLatin1(l.bill))) {
+            fx::addBillHeader(QString::fromLatin1(l.bill), QString::fromLatin1(l.provider), l.month);
+            bills.insert(QString::fromLatin1(l.bill));
+        }
+        fx::addBillLine(QString::fromLatin1(l.bill), QString::fromLatin1(l.number), l.amount);
+    }
+    fx::exec(QStringLiteral("UPDATE %1.acc_tel_exp_trans SET trans_sub_code='501'").arg(fx::kYearDb));
+
+    auto* report = screens::show<frmrptUnusualBills>();
+    report->DtFrom->setDate(QDate(2026, 5, 1));
+    QTest::keyClick(report, Qt::Key_F5);
+    ASSERT_EQ(report->lastRow, frmrptUnusualBills::kHeadingRow + 2);
+    const int first = frmrptUnusualBills::kHeadingRow + 1;
+    EXPECT_EQ(report->FBook->text(first, frmrptUnusualBills::ProviderColumn), QStringLiteral("AIRLINK"));
+    EXPECT_EQ(report->FBook->text(first, frmrptUnusualBills::NumberColumn), QStringLiteral("9447000001"));
+    EXPECT_EQ(report->FBook->text(first, frmrptUnusualBills::NameColumn), QStringLiteral("Meera Nair"));
+    EXPECT_EQ(report->FBook->value(first, frmrptUnusualBills::AmountColumn).toDouble(), 1200);
+    EXPECT_EQ(report->FBook->value(first, frmrptUnusualBills::MedianColumn).toDouble(), 400);
+    EXPECT_EQ(report->FBook->text(first, frmrptUnusualBills::TimesColumn), QStringLiteral("3.00"));
+    EXPECT_EQ(report->FBook->text(first + 1, frmrptUnusualBills::NumberColumn), QStringLiteral("9447000003"));
+
+    // One provider's.
+    report->TxProviderCode->setText(QStringLiteral("PSP2"));
+    report->TxProviderName->setText(QStringLiteral("STATE TELECOM"));
+    QTest::keyClick(report, Qt::Key_F5);
+    ASSERT_EQ(report->lastRow, frmrptUnusualBills::kHeadingRow + 1);
+    EXPECT_EQ(report->FBook->text(first, frmrptUnusualBills::NumberColumn), QStringLiteral("9447000003"));
+
+    // Printed through the print file, and exported.
+    QTemporaryDir folder;
+    scripted().appFolder = folder.path();
+    QTest::keyClick(report, Qt::Key_F6);
+    QFile printed(folder.filePath(QStringLiteral("rpt.prn")));
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.readAll().contains("9447000003"));
+    EXPECT_EQ(scripted().started.size(), 1u);
+    const QString out = folder.filePath(QStringLiteral("unusual.xlsx"));
+    scripted().saveFileNames.push_back(out);
+    QTest::keyClick(report, Qt::Key_F11);
+    const auto sheet = readWorkbookSheet(out);
+    ASSERT_TRUE(sheet.has_value());
+    EXPECT_EQ(sheet->cell(QStringLiteral("B5")).value, QStringLiteral("9447000003"));
+    EXPECT_EQ(sheet->cell(QStringLiteral("F5")).value, QStringLiteral("250"));
+    EXPECT_TRUE(sheet->hiddenColumns.isEmpty());
+    EXPECT_EQ(sheet->columns, 7);
+}
+
+// An administrator keeps the company's thresholds; a save over another
+// workstation's writes nothing and shows what is stored.
+TEST_F(UnusualStoreTest, AnAdministratorKeepsTheThresholdsOfTheCompany)
+{
+    fx::addUser({.id = 1, .name = QStringLiteral("admin"), .group = 1});
+    fx::addUser({.id = 18, .name = QStringLiteral("clerk"), .group = 2});
+    EXPECT_EQ(frmUnusualThresholds::openForAdministrator(), nullptr);
+    EXPECT_EQ(ui().onlyMessage(), QStringLiteral("Only administrators may change the thresholds of unusual bills.   "));
+    ui().reset();
+
+    session().userId = QStringLiteral("1");
+    frmUnusualThresholds* screen = frmUnusualThresholds::openForAdministrator();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->TxFactor->text(), QStringLiteral("1.50"));
+    EXPECT_EQ(screen->TxAbove->text(), QStringLiteral("200.00"));
+    screen->TxFactor->setText(QStringLiteral("2"));
+    screen->TxAbove->setText(QStringLiteral("350"));
+    QTest::keyClick(screen, Qt::Key_F5);
+    EXPECT_TRUE(ui().messages.empty()) << ui().onlyMessage().toStdString();
+    EXPECT_EQ(unusual_store::thresholds(), (Thresholds{2.0, 35000}));
+
+    // Changed meanwhile on another workstation.
+    fx::exec(QStringLiteral("UPDATE corvina.acc_unusual_settings SET unusual_factor=3, row_version=row_version+1"));
+    screen->TxFactor->setText(QStringLiteral("2.5"));
+    QTest::keyClick(screen, Qt::Key_F5);
+    EXPECT_TRUE(ui().onlyMessage().contains(QStringLiteral("Yours were not saved"))) << ui().onlyMessage().toStdString();
+    EXPECT_EQ(screen->TxFactor->text(), QStringLiteral("3.00"));
+    EXPECT_EQ(unusual_store::thresholds().factor, 3.0);
+
+    ui().reset();
+    screen->TxFactor->setText(QStringLiteral("0.5"));
+    QTest::keyClick(screen, Qt::Key_F5);
+    EXPECT_EQ(ui().onlyMessage(), QStringLiteral("The factor must be 1.00 or more.   "));
+    screen->closeDiscarding();
 }
