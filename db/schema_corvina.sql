@@ -106,6 +106,25 @@ CREATE TABLE IF NOT EXISTS acc_unusual_settings (
   modified_by INT NULL, modified_date DATE NULL, modified_time TIME NULL
 ) ENGINE=InnoDB;
 
+-- Who held a number when: a period per subscriber, CUG, allowance and deduct
+-- flag of a number (hist_to NULL while it lasts), written with the number's save.
+CREATE TABLE IF NOT EXISTS acc_telno_history (
+  hist_id        INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  unit_code      VARCHAR(10) NOT NULL DEFAULT '',
+  comp_code      VARCHAR(10) NOT NULL DEFAULT '',
+  tel_slno       VARCHAR(20) NOT NULL,
+  tel_no         VARCHAR(30) NOT NULL DEFAULT '',
+  tel_sub_code   VARCHAR(20) NOT NULL DEFAULT '',
+  tel_cug        DECIMAL(12,2) NOT NULL DEFAULT 0,
+  tel_allowance  DECIMAL(12,2) NOT NULL DEFAULT 0,
+  tel_deduct_sal INT NOT NULL DEFAULT -1,
+  hist_from      DATE NOT NULL,
+  hist_to        DATE NULL,
+  changed_by INT NULL, changed_date DATE NULL, changed_time TIME NULL,
+  KEY number_period (unit_code, comp_code, tel_slno, hist_to),
+  KEY holder (tel_sub_code, hist_from)
+) ENGINE=InnoDB;
+
 CREATE TABLE IF NOT EXISTS acc_ph_ser_type (
   unit_code   VARCHAR(10) NOT NULL DEFAULT '',
   comp_code   VARCHAR(10) NOT NULL DEFAULT '',

@@ -3,6 +3,8 @@
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/entry.h"
+#include "core/error_log.h"
+#include "masters/number_history.h"
 #include "core/guard.h"
 #include "widgets/code_field.h"
 #include "core/entry_filters.h"
@@ -21,7 +23,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTableWidget>
 
 namespace {
 const QString kSelectSubscriber = QStringLiteral("Please Select the Subscriber.   ");
@@ -134,11 +138,26 @@ frmTelNoMaster::frmTelNoMaster()
     place(8, 4, QStringLiteral("Issue Date"), {DtIssueDate});
     place(9, 4, QStringLiteral("Return Date"), {TxReturnDate});
     grid->addWidget(LbDis, 11, 0, 1, 6);
+    // Who held the number when, under the number.
+    GrHistory = new QTableWidget(0, 7, this);
+    GrHistory->setObjectName(QStringLiteral("GrHistory"));
+    GrHistory->setHorizontalHeaderLabels({QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("Holder"),
+                                          QStringLiteral("CUG"), QStringLiteral("Allowance"), QStringLiteral("Deduct"),
+                                          QStringLiteral("Changed by")});
+    GrHistory->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GrHistory->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GrHistory->verticalHeader()->hide();
+    GrHistory->horizontalHeader()->setStretchLastSection(true);
+    GrHistory->setColumnWidth(2, 190);
+    GrHistory->setMaximumHeight(GrHistory->fontMetrics().height() * 6);
+    GrHistory->setFocusPolicy(Qt::ClickFocus);
+    grid->addWidget(new QLabel(QStringLiteral("History"), this), 12, 0);
+    grid->addWidget(GrHistory, 12, 1, 1, 5);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton* b : {CmNew, CmEdit, CmDisconnect, CmCancel, CmClose})
         buttons->addWidget(b);
-    grid->addLayout(buttons, 12, 0, 1, 6);
+    grid->addLayout(buttons, 13, 0, 1, 6);
     grid->setColumnMinimumWidth(1, 120);
     grid->setColumnMinimumWidth(2, 210);
     grid->setColumnMinimumWidth(3, 90);
@@ -274,6 +293,7 @@ bool frmTelNoMaster::LoadNumber(const QString& key, bool report)
     TxReturnDate->setText(dates::shortDate(rs.date(QStringLiteral("tel_return_date"))));
     recordUnit_ = rs.text(QStringLiteral("unit_code"));
     version_ = static_cast<int>(rs.integer(QStringLiteral("row_version")));
+    refreshHistory();
     // A number in use shows no disconnection left over from the number shown before.
     disconnected_ = rs.integer(QStringLiteral("tel_status")) == 1;
     if (disconnected_)
@@ -290,8 +310,28 @@ void frmTelNoMaster::showDisconnection(const QDate& day)
                                  : QStringLiteral("Disconnected"));
 }
 
+void frmTelNoMaster::showHistory(const QVector<number_history::Period>& periods)
+{
+    GrHistory->setRowCount(static_cast<int>(periods.size()));
+    for (int row = 0; row < periods.size(); ++row) {
+        const number_history::Period& p = periods[row];
+        const QStringList cells = {
+            dates::shortDate(p.from),
+            p.to.isValid() ? dates::shortDate(p.to) : QStringLiteral("now"),
+            p.holderName.isEmpty() ? p.holding.subCode : p.holderName,
+            p.holding.cug,
+            p.holding.allowance,
+            p.holding.deduct == 0 ? QStringLiteral("Yes") : QStringLiteral("No"),
+            p.changedBy + QLatin1Char(' ') + dates::shortDate(p.changedOn),
+        };
+        for (int c = 0; c < cells.size(); ++c)
+            GrHistory->setItem(row, c, new QTableWidgetItem(cells[c]));
+    }
+}
+
 void frmTelNoMaster::ClearFields()
 {
+    GrHistory->setRowCount(0);
     for (QLineEdit* edit : {TxCode, TxProviderCode, TxServiceTypeCode, TxAcNo, TxTelNo, TxStdCode, TxSubCode, TxRemarks,
                             TxShortCode})
         edit->clear();
@@ -442,6 +482,8 @@ bool frmTelNoMaster::InsertRecord()
                  CbDeduct->currentIndex(), amountText(*readAmount(TxCug->text())),
                  amountText(*readAmount(TxAllowance->text())), DtIssueDate->date(), sessionUserNumber(),
                  dates::auditDate(now.date()), dates::auditTime(now.time())});
+            number_history::record({s.unitCode, s.compCode, code}, number, std::nullopt, DtIssueDate->date(),
+                                   shownHolding(), DtIssueDate->date());
             AdvanceSeries(QStringLiteral("corvina"), series, code);
         },
         describeSaveError,
@@ -458,7 +500,14 @@ bool frmTelNoMaster::InsertRecord()
         TxCode->setText(code);
         showInfo(savedUnderText(code));
     }
+    refreshHistory();
     return true;
+}
+
+number_history::Holding frmTelNoMaster::shownHolding() const
+{
+    return {TxSubCode->text().trimmed(), amountText(*readAmount(TxCug->text())),
+            amountText(*readAmount(TxAllowance->text())), CbDeduct->currentIndex()};
 }
 
 bool frmTelNoMaster::storedAsChangedNow(const QDateTime& now, const QString& unit) const
@@ -477,6 +526,21 @@ bool frmTelNoMaster::UpdateRecord()
     const bool saved = saveInTransaction(
         db(),
         [&] {
+            // What the number held before, for its history.
+            std::optional<number_history::Holding> before;
+            QDate since;
+            {
+                Recordset stored = db().query(
+                    QStringLiteral("Select tel_sub_code,tel_cug,tel_allowance,tel_deduct_sal,tel_issue_date from "
+                                   "corvina.acc_telnomaster Where tel_slno=? and unit_code=? and comp_code=? and "
+                                   "row_version=? for update"),
+                    {TxCode->text().trimmed(), s.unitCode, s.compCode, version_});
+                if (!stored.eof()) {
+                    before = number_history::Holding{stored.text(0), stored.text(1), stored.text(2),
+                                                     static_cast<int>(stored.integer(3))};
+                    since = stored.date(4);
+                }
+            }
             changed = db().execute(
                 QStringLiteral("Update corvina.acc_telnomaster Set tel_ac_code=?,tel_no=?,tel_std_code=?,tel_short_code=?,"
                                "tel_provider_code=?,tel_service_code=?,tel_sub_code=?,tel_issue_date=? ,tel_outgoing=?,"
@@ -489,15 +553,30 @@ bool frmTelNoMaster::UpdateRecord()
                  amountText(*readAmount(TxCug->text())), amountText(*readAmount(TxAllowance->text())),
                  TxRemarks->text().trimmed(), sessionUserNumber(), dates::auditDate(now.date()),
                  dates::auditTime(now.time()), TxCode->text().trimmed(), s.unitCode, s.compCode, version_});
+            if (changed > 0 && before)
+                number_history::record({s.unitCode, s.compCode, TxCode->text().trimmed()}, TxTelNo->text().trimmed(),
+                                       before, since, shownHolding(), now.date());
         },
         describeSaveError, [&] { return changed > 0 && storedAsChangedNow(now); });
     if (saved && changed < 1) {
         reportNotWritten(keptOnScreenText(kNumberNoun), kNotSaved);
         return false;
     }
-    if (saved)
+    if (saved) {
         ++version_;
+        refreshHistory();
+    }
     return saved;
+}
+
+void frmTelNoMaster::refreshHistory()
+{
+    // Only to show: a fault leaves the list as it was.
+    try {
+        showHistory(number_history::periods({recordUnit_, session().compCode, TxCode->text().trimmed()}));
+    } catch (const DbError& e) {
+        error_log::write(e);
+    }
 }
 
 void frmTelNoMaster::edit()
@@ -541,6 +620,8 @@ void frmTelNoMaster::disconnectNumber()
                            "tel_status=0 and tel_slno=? and unit_code=? and comp_code=? and row_version=?"),
             {dates::sqlDate(today), sessionUserNumber(), dates::auditDate(now.date()), dates::auditTime(now.time()),
              TxTelNo->text().trimmed(), TxCode->text().trimmed(), recordUnit_, session().compCode, version_});
+        if (changed > 0)
+            number_history::close({recordUnit_, session().compCode, TxCode->text().trimmed()}, today);
     }, [&] { return changed > 0 && storedAsChangedNow(now, recordUnit_); });
     if (changed < 1) {
         const QString code = TxCode->text().trimmed();
@@ -551,6 +632,7 @@ void frmTelNoMaster::disconnectNumber()
     ++version_;
     LbDis->setText(QStringLiteral("Disconnected"));
     disconnected_ = true;
+    refreshHistory();
     CmDisconnect->setEnabled(false);
 }
 

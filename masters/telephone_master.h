@@ -3,6 +3,7 @@
 // provider, service type, deduct-from-salary choice, CUG amount and allowance;
 // edit it; disconnect it.
 #include "core/entry.h"
+#include "masters/number_history.h"
 #include "core/screens.h"
 
 #include <QDate>
@@ -12,6 +13,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableWidget;
 
 class frmTelNoMaster : public Screen {
     Q_OBJECT
@@ -20,6 +22,7 @@ public:
 
     QLineEdit* TxCode;
     QLineEdit* TxTelNo;
+    QTableWidget* GrHistory;
     QLineEdit* TxProviderCode;
     QLineEdit* TxProviderName;
     QLineEdit* TxServiceTypeCode;
@@ -77,6 +80,10 @@ private:
     // After a commit a cluster refused: whether the shown number stands as
     // this session's change at `now` made it (of the session's unit, or of unit).
     bool storedAsChangedNow(const QDateTime& now, const QString& unit = {}) const;
+    // The subscriber, CUG, allowance and deduct flag as the screen shows them.
+    number_history::Holding shownHolding() const;
+    void showHistory(const QVector<number_history::Period>& periods);
+    void refreshHistory();
     bool subscriberIsKnown();
     void pickSubscriber();
     void showDisconnection(const QDate& day);

@@ -1,7 +1,10 @@
 #include "core/entry.h"
 #include "core/entry_filters.h"
 #include "core/session_context.h"
+#include "core/dates.h"
 #include "fixtures.h"
+#include "masters/number_history.h"
+#include <QTableWidget>
 #include "access/main_window.h"
 #include "widgets/pick_list.h"
 #include "masters/telephone_master.h"
@@ -709,4 +712,61 @@ TEST_F(TelephoneMasterTest, NewFromTheListPutsTheKeyboardOnTheNumber)
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9447000005"));
     EXPECT_EQ(s->TxTelNo->text(), QStringLiteral("9447000005"));
     EXPECT_TRUE(list->TxSearch->text().isEmpty());
+}
+
+// Who held a number when. A number stored before its history was kept gets
+// its earlier holder from its issue date; a change of the subscriber or the
+// amounts closes the period before and opens one; a change put right the
+// same day replaces that day's; a disconnection closes the last. The master
+// lists the periods, the latest first.
+TEST_F(TelephoneMasterTest, EveryChangeOfTheHolderOrTheAmountsIsKeptAsAPeriod)
+{
+    fx::addUser({});
+    fx::exec(QStringLiteral("DELETE FROM corvina.acc_telno_history"));
+    fx::addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("9447000001"),
+                   .subscriber = QStringLiteral("501"), .deduct = 0});
+    session().openRecordKey = QStringLiteral("TL01");
+    frmTelNoMaster* s = open();
+    EXPECT_EQ(s->GrHistory->rowCount(), 0);
+
+    QTest::keyClick(s, Qt::Key_F3);
+    s->TxSubCode->clear();
+    pickFirst(s->TxSubCode);  // Anil Kumar
+    QTest::keyClick(s, Qt::Key_F5);
+    ASSERT_TRUE(ui().messages.empty()) << ui().onlyMessage().toStdString();
+    QTest::keyClick(s, Qt::Key_F3);
+    s->TxCug->setText(QStringLiteral("300"));
+    QTest::keyClick(s, Qt::Key_F5);
+    ASSERT_TRUE(ui().messages.empty()) << ui().onlyMessage().toStdString();
+
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(column(QStringLiteral("tel_cug"), QStringLiteral("TL01")), QStringLiteral("300.00"));
+    ASSERT_EQ(s->GrHistory->rowCount(), 2);
+    const auto cell = [s](int row, int column) { return s->GrHistory->item(row, column)->text(); };
+    EXPECT_EQ(cell(0, 0), dates::shortDate(today));
+    EXPECT_EQ(cell(0, 1), QStringLiteral("now"));
+    EXPECT_EQ(cell(0, 2), QStringLiteral("Anil Kumar"));
+    EXPECT_EQ(cell(0, 3), QStringLiteral("300.00"));
+    EXPECT_TRUE(cell(0, 6).startsWith(QStringLiteral("clerk "))) << cell(0, 6).toStdString();
+    EXPECT_EQ(cell(1, 0), dates::shortDate(QDate(2025, 1, 15)));
+    EXPECT_EQ(cell(1, 1), dates::shortDate(today.addDays(-1)));
+    EXPECT_EQ(cell(1, 2), QStringLiteral("Meera Nair"));
+    EXPECT_EQ(cell(1, 5), QStringLiteral("Yes"));
+
+    // A save that changes none of them keeps the periods as they are.
+    QTest::keyClick(s, Qt::Key_F3);
+    s->TxRemarks->setText(QStringLiteral("desk phone"));
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_EQ(s->GrHistory->rowCount(), 2);
+
+    ui().answers = {true};
+    QTest::keyClick(s, Qt::Key_F6);
+    EXPECT_EQ(fx::scalar(QStringLiteral("SELECT hist_to FROM corvina.acc_telno_history WHERE tel_sub_code='502'")),
+              today.toString(Qt::ISODate));
+
+    // The numbers an employee held, with the periods.
+    const QVector<number_history::Period> meera = number_history::periodsOfHolder(QStringLiteral("501"));
+    ASSERT_EQ(meera.size(), 1);
+    EXPECT_EQ(meera[0].telNo, QStringLiteral("9447000001"));
+    EXPECT_EQ(meera[0].to, today.addDays(-1));
 }
