@@ -84,24 +84,28 @@ void close(const NumberKey& number, const QDate& day)
                  {day, number.unit, number.company, number.slno});
 }
 
-QVector<Period> periods(const NumberKey& number)
+namespace {
+// The periods the condition picks (on the history as h), the latest first.
+QVector<Period> periodsWhere(const QString& condition, const Params& params)
 {
     return readPeriods(db().query(
         QStringLiteral("Select ") + kPeriodColumns
             + QStringLiteral(" from corvina.acc_telno_history h Left Join za0910.hr_employee on emp_slno=h.tel_sub_code "
-                             "Left Join corvina.userdetails on user_id=changed_by Where h.unit_code=? and h.comp_code=? "
-                             "and h.tel_slno=? order by hist_from desc,hist_id desc"),
-        {number.unit, number.company, number.slno}));
+                             "Left Join corvina.userdetails on user_id=changed_by Where ")
+            + condition + QStringLiteral(" order by hist_from desc,hist_id desc"),
+        params));
+}
+}  // namespace
+
+QVector<Period> periods(const NumberKey& number)
+{
+    return periodsWhere(QStringLiteral("h.unit_code=? and h.comp_code=? and h.tel_slno=?"),
+                        {number.unit, number.company, number.slno});
 }
 
 QVector<Period> periodsOfHolder(const QString& empSlno)
 {
-    return readPeriods(db().query(
-        QStringLiteral("Select ") + kPeriodColumns
-            + QStringLiteral(" from corvina.acc_telno_history h Left Join za0910.hr_employee on emp_slno=h.tel_sub_code "
-                             "Left Join corvina.userdetails on user_id=changed_by Where h.tel_sub_code=? "
-                             "order by hist_from desc,hist_id desc"),
-        {empSlno.trimmed()}));
+    return periodsWhere(QStringLiteral("h.tel_sub_code=?"), {empSlno.trimmed()});
 }
 
 }  // namespace number_history
