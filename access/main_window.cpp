@@ -16,6 +16,7 @@
 #include "reports/bank_summary.h"
 #include "reports/cug_list.h"
 #include "reports/salary_statement.h"
+#include "reports/numbers_by_holder.h"
 #include "reports/unusual_bills.h"
 #include "access/unusual_thresholds.h"
 #include "reports/telephone_numbers_list.h"
@@ -104,6 +105,7 @@ frmMain::frmMain()
     mnuSalaryDeduction = item(mnuReports, "mnuSalaryDeduction", QStringLiteral("Salary Deduction Statement"));
     mnuMissingBills = item(mnuReports, "mnuMissingBills", QStringLiteral("Missing Bills"));
     mnuUnusualBills = item(mnuReports, "mnuUnusualBills", QStringLiteral("Unusual Bills"));
+    mnuNumbersByHolder = item(mnuReports, "mnuNumbersByHolder", QStringLiteral("Numbers by Holder"));
 
     // Alt+T opens Transactions: Tools takes its O.
     mnuTools = menu("mnuTools", QStringLiteral("T&ools"));
@@ -289,6 +291,7 @@ void frmMain::wireActions()
         {{mnuTelephoneExp, toolButton(10)}, [] { screens::show<frmTelephoneExpenseList>(); }},
         {{mnuMissingBills}, [] { screens::show<frmrptMissingBills>(); }},
         {{mnuUnusualBills}, [] { screens::show<frmrptUnusualBills>(); }},
+        {{mnuNumbersByHolder}, [] { screens::show<frmrptNumbersByHolder>(); }},
         {{mnuTelBankStmt}, [] { screens::show<frmrptTelBankSummary>(); }},
         {{mnuSalaryDeduction}, [] { screens::show<frmrptTelSalStatementfrm>(); }},
         {{mnuCUGNumbers}, [] { screens::show<frmCUGBSNL>(); }},

@@ -38,6 +38,7 @@ public:
     QAction* mnuMissingBills;
     QAction* mnuUnusualThresholds;
     QAction* mnuUnusualBills;
+    QAction* mnuNumbersByHolder;
     QMenu* mnuTools;
     QAction* mnuChangeUnit;
     QAction* mnuChangeFY;

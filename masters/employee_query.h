@@ -2,6 +2,8 @@
 // The employee with department and designation of the company, company name
 // and unit name: the join that the subscriber pick list, the numbers list and
 // the benchmarks share. Both comp_code markers take the session's company.
+#include "widgets/pick_list.h"
+
 #include <QString>
 
 // " Left Outer Join ... hr_department ... hr_designation ... " with two
@@ -18,3 +20,30 @@ inline const QString kEmployeePickQuery = QStringLiteral(
     "za0910.hr_employee") + kEmployeeDeptJoin + QStringLiteral(
     "Left Outer Join corvina.acc_companymaster on corvina.acc_companymaster.comp_code=za0910.hr_employee.comp_code "
     "Left Outer Join  corvina.unitmaster on corvina.unitmaster.unit_code=za0910.hr_employee.emp_unit_code");
+
+// The subscriber pick list: every employee of the typed name (all when none
+// is typed), by name; those who have left only with `withLeft`. Its columns
+// are those of kEmployeePickQuery, the serial number seventh.
+inline PickListRequest employeePickRequest(const QString& company, const QString& typed, bool withLeft)
+{
+    PickListRequest list;
+    list.query = kEmployeePickQuery;
+    list.params = {company, company};
+    QStringList conditions;
+    if (!typed.trimmed().isEmpty()) {
+        conditions << QStringLiteral("emp_name like ?");
+        list.params << QStringLiteral("%") + typed.trimmed() + QStringLiteral("%");
+    }
+    if (!withLeft)
+        conditions << QStringLiteral("emp_disable=0");
+    if (!conditions.isEmpty())
+        list.query += QStringLiteral(" Where ") + conditions.join(QStringLiteral(" and "));
+    list.query += QStringLiteral(" order by emp_name");
+    list.displayFields = 7;
+    list.formWidth = 14000;
+    list.widths = {1000, 3000, 2000, 3000, 3000, 2000, 0, 0, 0, 0, 0};
+    const char* const headings[] = {"Code", "Name", "Department", "Designation", "Company", "Unit"};
+    for (size_t c = 0; c < std::size(headings); ++c)
+        list.headings[c] = QString::fromLatin1(headings[c]);
+    return list;
+}

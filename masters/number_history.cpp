@@ -11,17 +11,17 @@ namespace number_history {
 
 namespace {
 const QString kPeriodColumns = QStringLiteral(
-    "hist_from,hist_to,h.tel_no,h.tel_slno,h.tel_sub_code,h.tel_cug,h.tel_allowance,h.tel_deduct_sal,emp_name,"
-    "user_name,changed_date");
+    "hist_from,hist_to,h.tel_no,h.tel_slno,h.unit_code,h.tel_sub_code,h.tel_cug,h.tel_allowance,h.tel_deduct_sal,"
+    "emp_name,user_name,changed_date");
 
 QVector<Period> readPeriods(Recordset rs)
 {
     QVector<Period> periods;
     for (; !rs.eof(); rs.next())
-        periods.push_back({rs.date(0), rs.date(1), rs.text(2), rs.text(3),
-                           {rs.text(4), amountText(amountValue(rs.text(5))), amountText(amountValue(rs.text(6))),
-                            static_cast<int>(rs.integer(7))},
-                           rs.text(8), rs.text(9), rs.date(10)});
+        periods.push_back({rs.date(0), rs.date(1), rs.text(2), rs.text(3), rs.text(4),
+                           {rs.text(5), amountText(amountValue(rs.text(6))), amountText(amountValue(rs.text(7))),
+                            static_cast<int>(rs.integer(8))},
+                           rs.text(9), rs.text(10), rs.date(11)});
     return periods;
 }
 

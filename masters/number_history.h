@@ -39,6 +39,7 @@ struct Period {
     QDate to;           // invalid: still held
     QString telNo;
     QString slno;
+    QString unit;
     Holding holding;
     QString holderName; // the employee's name, empty when no employee
     QString changedBy;  // the user's name

@@ -650,24 +650,8 @@ void frmTelNoMaster::cancel()
 
 void frmTelNoMaster::pickSubscriber()
 {
-    const QString& company = session().compCode;
-    PickListRequest list;
-    list.query = kEmployeePickQuery;
-    list.params = {company, company};
-    const QString typed = TxSubCode->text().trimmed();
-    if (!typed.isEmpty()) {
-        list.query += QStringLiteral(" Where emp_name like ? and emp_disable=0 order by emp_name");
-        list.params << QStringLiteral("%") + typed + QStringLiteral("%");
-    } else {
-        list.query += QStringLiteral(" where emp_disable=0 order by emp_name");
-    }
-    list.displayFields = 7;
+    PickListRequest list = employeePickRequest(session().compCode, TxSubCode->text(), false);
     list.caption = QStringLiteral("Provider");
-    list.formWidth = 14000;
-    list.widths = {1000, 3000, 2000, 3000, 3000, 2000, 0, 0, 0, 0, 0};
-    const char* const headings[] = {"Code", "Name", "Department", "Designation", "Company", "Unit"};
-    for (size_t c = 0; c < std::size(headings); ++c)
-        list.headings[c] = QString::fromLatin1(headings[c]);
     pickInto(list, {{TxSubCode, 7}, {TxEmpCode, 1}, {TxSubscriber, 2}, {TxDeptName, 3}, {TxDesigName, 4},
                     {TxCompany, 5}, {TxUnitName, 6}});
 }

@@ -58,7 +58,8 @@ TEST_F(MainWindowTest, MenusAsTheUsersKnowThem)
     EXPECT_EQ(captions(main->mnuTransactions), (QStringList{"Service Type Master", "Service Provider", "Telephone Numbers",
                                                              "Telephone Expenses", "Generate Voucher"}));
     EXPECT_EQ(captions(main->mnuReports),
-              (QStringList{"Bank Statement", "Salary Deduction Statement", "Missing Bills", "Unusual Bills"}));
+              (QStringList{"Bank Statement", "Salary Deduction Statement", "Missing Bills", "Unusual Bills",
+                           "Numbers by Holder"}));
     EXPECT_EQ(captions(main->mnuTools), (QStringList{"Change Unit", "Change Financial Year", "Change Password", "-",
                                                       "Update Software", "-", "CUG Numbers", "Repost"}));
     EXPECT_EQ(captions(main->mnuAdministration),

@@ -4,6 +4,8 @@
 #include "core/dates.h"
 #include "fixtures.h"
 #include "masters/number_history.h"
+#include "reports/numbers_by_holder.h"
+#include "widgets/report_sheet.h"
 #include <QTableWidget>
 #include "access/main_window.h"
 #include "widgets/pick_list.h"
@@ -68,6 +70,27 @@ protected:
     {
         fx::onPickList([](frmListView* popup) { QTest::keyClick(popup->TxtSearch, Qt::Key_Return); });
         QTest::keyClick(field, Qt::Key_F1);
+    }
+
+    // Meera's number, stored before its history was kept, on the master.
+    frmTelNoMaster* openMeerasNumber()
+    {
+        fx::addUser({});
+        fx::exec(QStringLiteral("DELETE FROM corvina.acc_telno_history"));
+        fx::addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("9447000001"),
+                       .subscriber = QStringLiteral("501"), .deduct = 0});
+        session().openRecordKey = QStringLiteral("TL01");
+        return open();
+    }
+
+    // The shown number issued to Anil Kumar today.
+    void giveToAnil(frmTelNoMaster* s)
+    {
+        QTest::keyClick(s, Qt::Key_F3);
+        s->TxSubCode->clear();
+        pickFirst(s->TxSubCode);  // Anil Kumar, the first by name
+        QTest::keyClick(s, Qt::Key_F5);
+        ASSERT_TRUE(ui().messages.empty()) << ui().onlyMessage().toStdString();
     }
 
     void fillNumber(frmTelNoMaster* s, const QString& number)
@@ -721,19 +744,9 @@ TEST_F(TelephoneMasterTest, NewFromTheListPutsTheKeyboardOnTheNumber)
 // lists the periods, the latest first.
 TEST_F(TelephoneMasterTest, EveryChangeOfTheHolderOrTheAmountsIsKeptAsAPeriod)
 {
-    fx::addUser({});
-    fx::exec(QStringLiteral("DELETE FROM corvina.acc_telno_history"));
-    fx::addNumber({.slno = QStringLiteral("TL01"), .telNo = QStringLiteral("9447000001"),
-                   .subscriber = QStringLiteral("501"), .deduct = 0});
-    session().openRecordKey = QStringLiteral("TL01");
-    frmTelNoMaster* s = open();
+    frmTelNoMaster* s = openMeerasNumber();
     EXPECT_EQ(s->GrHistory->rowCount(), 0);
-
-    QTest::keyClick(s, Qt::Key_F3);
-    s->TxSubCode->clear();
-    pickFirst(s->TxSubCode);  // Anil Kumar
-    QTest::keyClick(s, Qt::Key_F5);
-    ASSERT_TRUE(ui().messages.empty()) << ui().onlyMessage().toStdString();
+    giveToAnil(s);
     QTest::keyClick(s, Qt::Key_F3);
     s->TxCug->setText(QStringLiteral("300"));
     QTest::keyClick(s, Qt::Key_F5);
@@ -769,4 +782,30 @@ TEST_F(TelephoneMasterTest, EveryChangeOfTheHolderOrTheAmountsIsKeptAsAPeriod)
     ASSERT_EQ(meera.size(), 1);
     EXPECT_EQ(meera[0].telNo, QStringLiteral("9447000001"));
     EXPECT_EQ(meera[0].to, today.addDays(-1));
+}
+
+// The report of an employee's numbers: every number they held, with the periods.
+TEST_F(TelephoneMasterTest, NumbersByHolderListsTheNumbersAnEmployeeHeld)
+{
+    frmTelNoMaster* s = openMeerasNumber();
+    giveToAnil(s);
+
+    auto* report = screens::show<frmrptNumbersByHolder>();
+    QTest::keyClicks(report->TxEmpSlno, QStringLiteral("Meera"));
+    pickFirst(report->TxEmpSlno);
+    EXPECT_EQ(report->TxEmpName->text(), QStringLiteral("Meera Nair"));
+    QTest::keyClick(report, Qt::Key_F5);
+    ASSERT_EQ(report->lastRow, frmrptNumbersByHolder::kHeadingRow + 1);
+    const int row = frmrptNumbersByHolder::kHeadingRow + 1;
+    EXPECT_EQ(report->FBook->text(row, frmrptNumbersByHolder::NumberColumn), QStringLiteral("9447000001"));
+    EXPECT_EQ(report->FBook->value(row, frmrptNumbersByHolder::FromColumn).toDate(), QDate(2025, 1, 15));
+    EXPECT_EQ(report->FBook->value(row, frmrptNumbersByHolder::ToColumn).toDate(), QDate::currentDate().addDays(-1));
+    EXPECT_EQ(report->FBook->text(row, frmrptNumbersByHolder::UnitColumn), QStringLiteral("TVM"));
+
+    report->TxEmpSlno->selectAll();
+    QTest::keyClicks(report->TxEmpSlno, QStringLiteral("Anil"));
+    pickFirst(report->TxEmpSlno);
+    QTest::keyClick(report, Qt::Key_F5);
+    ASSERT_EQ(report->lastRow, frmrptNumbersByHolder::kHeadingRow + 1);
+    EXPECT_EQ(report->FBook->text(row, frmrptNumbersByHolder::ToColumn), QStringLiteral("still held"));
 }
