@@ -16,6 +16,7 @@
 #include "reports/bank_summary.h"
 #include "reports/cug_list.h"
 #include "reports/salary_statement.h"
+#include "reports/month_overview.h"
 #include "reports/numbers_by_holder.h"
 #include "reports/unusual_bills.h"
 #include "access/unusual_thresholds.h"
@@ -106,6 +107,7 @@ frmMain::frmMain()
     mnuMissingBills = item(mnuReports, "mnuMissingBills", QStringLiteral("Missing Bills"));
     mnuUnusualBills = item(mnuReports, "mnuUnusualBills", QStringLiteral("Unusual Bills"));
     mnuNumbersByHolder = item(mnuReports, "mnuNumbersByHolder", QStringLiteral("Numbers by Holder"));
+    mnuMonthOverview = item(mnuReports, "mnuMonthOverview", QStringLiteral("Month at a Glance"));
 
     // Alt+T opens Transactions: Tools takes its O.
     mnuTools = menu("mnuTools", QStringLiteral("T&ools"));
@@ -292,6 +294,7 @@ void frmMain::wireActions()
         {{mnuMissingBills}, [] { screens::show<frmrptMissingBills>(); }},
         {{mnuUnusualBills}, [] { screens::show<frmrptUnusualBills>(); }},
         {{mnuNumbersByHolder}, [] { screens::show<frmrptNumbersByHolder>(); }},
+        {{mnuMonthOverview}, [] { screens::show<frmMonthOverview>(); }},
         {{mnuTelBankStmt}, [] { screens::show<frmrptTelBankSummary>(); }},
         {{mnuSalaryDeduction}, [] { screens::show<frmrptTelSalStatementfrm>(); }},
         {{mnuCUGNumbers}, [] { screens::show<frmCUGBSNL>(); }},

@@ -39,6 +39,7 @@ public:
     QAction* mnuUnusualThresholds;
     QAction* mnuUnusualBills;
     QAction* mnuNumbersByHolder;
+    QAction* mnuMonthOverview;
     QMenu* mnuTools;
     QAction* mnuChangeUnit;
     QAction* mnuChangeFY;

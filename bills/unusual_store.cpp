@@ -6,6 +6,47 @@
 
 namespace unusual_store {
 
+namespace {
+// Every line of the month's bills of the unit and company (of one provider,
+// when the second condition is added), with its holder. %1 is the year's
+// database, %2 the provider condition.
+const QString kMonthLinesSql = QStringLiteral(
+    "Select prov_name,trans_tel_no,emp_name,tel_bill_no,trans_bill_amt from %1.acc_tel_exp Inner Join "
+    "%1.acc_tel_exp_trans on trans_bill_no=tel_bill_no Left Join corvina.acc_ph_ser_prov on prov_code=tel_prov_code "
+    "Left Join za0910.hr_employee on emp_slno=trans_sub_code Where acc_tel_exp.unit_code=? and "
+    "acc_tel_exp.comp_code=? and tel_bill_month>=? and tel_bill_month<?%2 order by prov_name,tel_bill_no,trans_slno");
+}  // namespace
+
+QVector<UnusualLine> unusualLinesOf(const QDate& month, const QString& provider)
+{
+    const auto& s = session();
+    const QDate first(month.year(), month.month(), 1);
+    QVector<UnusualLine> lines;
+    {
+        Params params{s.unitCode, s.compCode, first, first.addMonths(1)};
+        if (!provider.trimmed().isEmpty())
+            params << provider.trimmed();
+        Recordset rs = db().query(
+            kMonthLinesSql.arg(checkedName(s.finYearDbName),
+                               provider.trimmed().isEmpty() ? QString() : QStringLiteral(" and tel_prov_code=?")),
+            params);
+        for (; !rs.eof(); rs.next())
+            lines.push_back({rs.text(0), rs.text(1), rs.text(2), rs.text(3), cellCents(rs.text(4)), {}});
+    }
+    QStringList numbers;
+    for (const UnusualLine& line : std::as_const(lines))
+        numbers << line.number;
+    const QHash<QString, QVector<unusual::MonthAmount>> earlier = earlierMonths(numbers, first);
+    const unusual::Thresholds limits = thresholds();
+    QVector<UnusualLine> unusualLines;
+    for (UnusualLine& line : lines) {
+        line.finding = unusual::judge(line.amount, first, earlier.value(billedAgainKey(line.number)), limits);
+        if (line.finding.unusual)
+            unusualLines.push_back(std::move(line));
+    }
+    return unusualLines;
+}
+
 unusual::Thresholds thresholds()
 {
     unusual::Thresholds t;

@@ -24,4 +24,17 @@ inline constexpr int kLookBackMonths = 12;
 QHash<QString, QVector<unusual::MonthAmount>> earlierMonths(const QStringList& numbers, const QDate& billMonth,
                                                             const QString& exceptBill = {});
 
+// An unusual line of a month's bills.
+struct UnusualLine {
+    QString provider;  // the provider's name
+    QString number;
+    QString holder;
+    QString billNo;
+    Cents amount = 0;
+    unusual::Finding finding;
+};
+// The unusual lines of the month's bills of the session's unit and company,
+// of one provider or (empty) of all, in the order of provider, bill and line.
+QVector<UnusualLine> unusualLinesOf(const QDate& month, const QString& provider = {});
+
 }  // namespace unusual_store

@@ -36,15 +36,6 @@ namespace {
          screens::pickKey(QStringLiteral("TxProviderCode"), QStringLiteral("Pick a provider (empty: all)")),
      }});
 
-// Every line of the month's bills of the unit and company (of one provider,
-// when the second condition is added), with its holder. %1 is the year's
-// database, %2 the provider condition.
-const QString kMonthLinesSql = QStringLiteral(
-    "Select prov_name,trans_tel_no,emp_name,tel_bill_no,trans_bill_amt from %1.acc_tel_exp Inner Join "
-    "%1.acc_tel_exp_trans on trans_bill_no=tel_bill_no Left Join corvina.acc_ph_ser_prov on prov_code=tel_prov_code "
-    "Left Join za0910.hr_employee on emp_slno=trans_sub_code Where acc_tel_exp.unit_code=? and "
-    "acc_tel_exp.comp_code=? and tel_bill_month>=? and tel_bill_month<?%2 order by prov_name,tel_bill_no,trans_slno");
-
 const PrintLayout kUnusualBillsPrint{
     .markerColumn = frmrptUnusualBills::MarkerColumn,
     .columns = {{20, 'L', 'L', false},
@@ -145,7 +136,6 @@ void frmrptUnusualBills::setUpSheet()
 void frmrptUnusualBills::showReport()
 {
     setUpSheet();
-    const auto& s = session();
     const QDate month(DtFrom->date().year(), DtFrom->date().month(), 1);
     const QString provider = TxProviderCode->text().trimmed();
     if (!provider.isEmpty() && TxProviderName->text().isEmpty()) {
@@ -153,26 +143,7 @@ void frmrptUnusualBills::showReport()
         TxProviderCode->setFocus();
         return;
     }
-    struct Line {
-        QString provider, number, name, bill;
-        Cents amount;
-    };
-    QVector<Line> lines;
-    {
-        Params params{s.unitCode, s.compCode, month, month.addMonths(1)};
-        if (!provider.isEmpty())
-            params << provider;
-        Recordset rs = db().query(kMonthLinesSql.arg(checkedName(s.finYearDbName),
-                                                     provider.isEmpty() ? QString() : QStringLiteral(" and tel_prov_code=?")),
-                                  params);
-        for (; !rs.eof(); rs.next())
-            lines.push_back({rs.text(0), rs.text(1), rs.text(2), rs.text(3), cellCents(rs.text(4))});
-    }
-    QStringList numbers;
-    for (const Line& line : std::as_const(lines))
-        numbers << line.number;
-    const QHash<QString, QVector<unusual::MonthAmount>> earlier = unusual_store::earlierMonths(numbers, month);
-    const unusual::Thresholds thresholds = unusual_store::thresholds();
+    const QVector<unusual_store::UnusualLine> lines = unusual_store::unusualLinesOf(month, provider);
 
     SheetStyle body = sheetstyles::body(8, true);
     SheetStyle money = sheetstyles::body(8);
@@ -180,16 +151,13 @@ void frmrptUnusualBills::showReport()
     SheetStyle times = sheetstyles::body(8);
     times.numberFormat = QStringLiteral("0.00");
     FBook->beginFill();
-    for (const Line& line : std::as_const(lines)) {
-        const unusual::Finding finding =
-            unusual::judge(line.amount, month, earlier.value(billedAgainKey(line.number)), thresholds);
-        if (!finding.unusual)
-            continue;
+    for (const unusual_store::UnusualLine& line : lines) {
+        const unusual::Finding& finding = line.finding;
         ++lastRow;
         FBook->setText(lastRow, ProviderColumn, line.provider);
         FBook->setText(lastRow, NumberColumn, line.number);
-        FBook->setText(lastRow, NameColumn, line.name);
-        FBook->setText(lastRow, BillColumn, line.bill);
+        FBook->setText(lastRow, NameColumn, line.holder);
+        FBook->setText(lastRow, BillColumn, line.billNo);
         FBook->setNumber(lastRow, AmountColumn, line.amount / 100.0);
         FBook->setNumber(lastRow, MedianColumn, *finding.median / 100.0);
         if (*finding.median > 0)

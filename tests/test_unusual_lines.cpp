@@ -5,6 +5,8 @@
 #include "core/session_context.h"
 #include "fixtures.h"
 #include "access/unusual_thresholds.h"
+#include "bills/missing_bills.h"
+#include "reports/month_overview.h"
 #include "reports/unusual_bills.h"
 #include "widgets/report_sheet.h"
 #include "workbook_reader.h"
@@ -12,6 +14,8 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -100,6 +104,35 @@ protected:
         session().compCode = QStringLiteral("QZ");
         fx::exec(QStringLiteral("DELETE FROM corvina.acc_unusual_settings"));
     }
+
+    // April's bills, the usual, and May's: 9447000001 trebled, 9447000002 as
+    // usual, 9447000003 (another provider) doubled and more than 200 over.
+    void addMayBills()
+    {
+        fx::addProvider(QStringLiteral("PSP1"), QStringLiteral("AIRLINK"));
+        fx::addProvider(QStringLiteral("PSP2"), QStringLiteral("STATE TELECOM"));
+        fx::addEmployee({.slno = QStringLiteral("501"), .name = QStringLiteral("Meera Nair"), .code = 1501});
+        const struct {
+            const char* bill;
+            const char* provider;
+            QDate month;
+            const char* number;
+            double amount;
+        } lines[] = {
+            {"A1", "PSP1", QDate(2026, 4, 1), "9447000001", 400}, {"A1", "PSP1", QDate(2026, 4, 1), "9447000002", 300},
+            {"A2", "PSP2", QDate(2026, 4, 1), "9447000003", 250}, {"M1", "PSP1", QDate(2026, 5, 1), "9447000001", 1200},
+            {"M1", "PSP1", QDate(2026, 5, 1), "9447000002", 310}, {"M2", "PSP2", QDate(2026, 5, 1), "9447000003", 600},
+        };
+        QSet<QString> bills;
+        for (const auto& l : lines) {
+            if (!bills.contains(QString::fromLatin1(l.bill))) {
+                fx::addBillHeader(QString::fromLatin1(l.bill), QString::fromLatin1(l.provider), l.month);
+                bills.insert(QString::fromLatin1(l.bill));
+            }
+            fx::addBillLine(QString::fromLatin1(l.bill), QString::fromLatin1(l.number), l.amount);
+        }
+        fx::exec(QStringLiteral("UPDATE %1.acc_tel_exp_trans SET trans_sub_code='501'").arg(fx::kYearDb));
+    }
 };
 
 TEST_F(UnusualStoreTest, TheEarlierMonthsComeFromEveryYearTheyLieIn)
@@ -150,31 +183,7 @@ TEST_F(UnusualStoreTest, ACompanyKeepsItsOwnThresholds)
 // printed through the print file.
 TEST_F(UnusualStoreTest, TheUnusualBillsReportListsTheMonthsUnusualLines)
 {
-    fx::addProvider(QStringLiteral("PSP1"), QStringLiteral("AIRLINK"));
-    fx::addProvider(QStringLiteral("PSP2"), QStringLiteral("STATE TELECOM"));
-    fx::addEmployee({.slno = QStringLiteral("501"), .name = QStringLiteral("Meera Nair"), .code = 1501});
-    // April: the usual; May: 9447000001 trebled, 9447000002 as usual,
-    // 9447000003 (another provider) doubled and more than 200 over.
-    const struct {
-        const char* bill;
-        const char* provider;
-        QDate month;
-        const char* number;
-        double amount;
-    } lines[] = {
-        {"A1", "PSP1", QDate(2026, 4, 1), "9447000001", 400}, {"A1", "PSP1", QDate(2026, 4, 1), "9447000002", 300},
-        {"A2", "PSP2", QDate(2026, 4, 1), "9447000003", 250}, {"M1", "PSP1", QDate(2026, 5, 1), "9447000001", 1200},
-        {"M1", "PSP1", QDate(2026, 5, 1), "9447000002", 310}, {"M2", "PSP2", QDate(2026, 5, 1), "9447000003", 600},
-    };
-    QSet<QString> bills;
-    for (const auto& l : lines) {
-        if (!bills.contains(QString::fromLatin1(l.bill))) {
-            fx::addBillHeader(QString::fromLatin1(l.bill), QString::fromLatin1(l.provider), l.month);
-            bills.insert(QString::fromLatin1(l.bill));
-        }
-        fx::addBillLine(QString::fromLatin1(l.bill), QString::fromLatin1(l.number), l.amount);
-    }
-    fx::exec(QStringLiteral("UPDATE %1.acc_tel_exp_trans SET trans_sub_code='501'").arg(fx::kYearDb));
+    addMayBills();
 
     auto* report = screens::show<frmrptUnusualBills>();
     report->DtFrom->setDate(QDate(2026, 5, 1));
@@ -249,4 +258,45 @@ TEST_F(UnusualStoreTest, AnAdministratorKeepsTheThresholdsOfTheCompany)
     QTest::keyClick(screen, Qt::Key_F5);
     EXPECT_EQ(ui().onlyMessage(), QStringLiteral("The factor must be 1.00 or more.   "));
     screen->closeDiscarding();
+}
+
+// The month at a glance: the bills per provider, the numbers without a bill,
+// the unusual lines and the deduction, each opening the screen behind it.
+TEST_F(UnusualStoreTest, TheMonthAtAGlanceCountsAndOpensWhatIsBehindEachFigure)
+{
+    addMayBills();
+    fx::addBillHeader(QStringLiteral("M3"), QStringLiteral("PSP1"), QDate(2026, 5, 1));
+    fx::exec(QStringLiteral("UPDATE %1.acc_tel_exp SET tel_finalise=1, tel_bill_amt=1510 WHERE tel_bill_no='M1'").arg(fx::kYearDb));
+    fx::exec(QStringLiteral("UPDATE %1.acc_tel_exp_trans SET trans_deduct_amt=900 WHERE trans_bill_no='M1' AND "
+                            "trans_tel_no='9447000001'").arg(fx::kYearDb));
+    fx::addServiceType(QStringLiteral("PSR1"), QStringLiteral("Mobile"));
+    for (const char* number : {"9447000001", "9447000002", "9447000004"})
+        fx::addNumber({.slno = QString::fromLatin1(number).right(4), .telNo = QString::fromLatin1(number),
+                       .subscriber = QStringLiteral("501")});
+
+    auto* overview = screens::show<frmMonthOverview>();
+    overview->DtMonth->setDate(QDate(2026, 5, 1));
+    QTest::keyClick(overview, Qt::Key_F5);
+    ASSERT_EQ(overview->GrProviders->rowCount(), 2);
+    const auto cell = [overview](int row, int column) { return overview->GrProviders->item(row, column)->text(); };
+    EXPECT_EQ(cell(0, frmMonthOverview::ProviderName), QStringLiteral("AIRLINK"));
+    EXPECT_EQ(cell(0, frmMonthOverview::BillsColumn), QStringLiteral("2"));
+    EXPECT_EQ(cell(0, frmMonthOverview::FinalisedColumn), QStringLiteral("1"));
+    EXPECT_EQ(cell(0, frmMonthOverview::TotalColumn), QStringLiteral("1510.00"));
+    EXPECT_EQ(cell(1, frmMonthOverview::ProviderName), QStringLiteral("STATE TELECOM"));
+    EXPECT_EQ(overview->missingNumbers, 1);
+    EXPECT_EQ(overview->CmMissing->text(), QStringLiteral("Numbers in use without a bill in May-2026: 1"));
+    EXPECT_EQ(overview->CmUnusual->text(), QStringLiteral("Unusual lines: 2"));
+    EXPECT_EQ(overview->CmDeduction->text(), QStringLiteral("Salary deduction: 900.00"));
+
+    QTest::mouseClick(overview->CmUnusual, Qt::LeftButton);
+    auto* report = screens::find<frmrptUnusualBills>();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->DtFrom->date().month(), 5);
+    EXPECT_EQ(report->lastRow, frmrptUnusualBills::kHeadingRow + 2);
+
+    QTest::mouseClick(overview->CmMissing, Qt::LeftButton);
+    auto* missing = screens::find<frmrptMissingBills>();
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->DtFrom->date().month(), 5);
 }
