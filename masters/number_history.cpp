@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace number_history {
 
 namespace {
@@ -97,15 +99,44 @@ QVector<Period> periodsWhere(const QString& condition, const Params& params)
 }
 }  // namespace
 
+// Numbers never changed since their history was kept have no period yet:
+// their holding as the master has it, from the issue date to the
+// disconnection (or still), stands for it. The condition is on the master as t.
+QVector<Period> untrackedPeriods(const QString& condition, const Params& params)
+{
+    Recordset rs = db().query(
+        QStringLiteral("Select tel_issue_date,if(tel_status=1,tel_cancel_date,null),t.tel_no,t.tel_slno,t.unit_code,"
+                       "t.tel_sub_code,t.tel_cug,t.tel_allowance,t.tel_deduct_sal,emp_name from corvina.acc_telnomaster t "
+                       "Left Join za0910.hr_employee on emp_slno=t.tel_sub_code Where ")
+            + condition
+            + QStringLiteral(" and not exists (Select 1 from corvina.acc_telno_history h Where h.unit_code=t.unit_code "
+                             "and h.comp_code=t.comp_code and h.tel_slno=t.tel_slno) order by tel_issue_date desc"),
+        params);
+    QVector<Period> periods;
+    for (; !rs.eof(); rs.next())
+        periods.push_back({rs.date(0), rs.date(1), rs.text(2), rs.text(3), rs.text(4),
+                           {rs.text(5), amountText(amountValue(rs.text(6))), amountText(amountValue(rs.text(7))),
+                            static_cast<int>(rs.integer(8))},
+                           rs.text(9), {}, {}});
+    return periods;
+}
+
 QVector<Period> periods(const NumberKey& number)
 {
-    return periodsWhere(QStringLiteral("h.unit_code=? and h.comp_code=? and h.tel_slno=?"),
-                        {number.unit, number.company, number.slno});
+    QVector<Period> found = periodsWhere(QStringLiteral("h.unit_code=? and h.comp_code=? and h.tel_slno=?"),
+                                         {number.unit, number.company, number.slno});
+    if (found.isEmpty())
+        found = untrackedPeriods(QStringLiteral("t.unit_code=? and t.comp_code=? and t.tel_slno=?"),
+                                 {number.unit, number.company, number.slno});
+    return found;
 }
 
 QVector<Period> periodsOfHolder(const QString& empSlno)
 {
-    return periodsWhere(QStringLiteral("h.tel_sub_code=?"), {empSlno.trimmed()});
+    QVector<Period> found = periodsWhere(QStringLiteral("h.tel_sub_code=?"), {empSlno.trimmed()});
+    found += untrackedPeriods(QStringLiteral("t.tel_sub_code=?"), {empSlno.trimmed()});
+    std::stable_sort(found.begin(), found.end(), [](const Period& a, const Period& b) { return a.from > b.from; });
+    return found;
 }
 
 }  // namespace number_history

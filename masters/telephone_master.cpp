@@ -149,7 +149,8 @@ frmTelNoMaster::frmTelNoMaster()
     GrHistory->verticalHeader()->hide();
     GrHistory->horizontalHeader()->setStretchLastSection(true);
     GrHistory->setColumnWidth(2, 190);
-    GrHistory->setMaximumHeight(GrHistory->fontMetrics().height() * 6);
+    GrHistory->setMinimumHeight(GrHistory->fontMetrics().height() * 6);
+    GrHistory->setMaximumHeight(GrHistory->fontMetrics().height() * 9);
     GrHistory->setFocusPolicy(Qt::ClickFocus);
     grid->addWidget(new QLabel(QStringLiteral("History"), this), 12, 0);
     grid->addWidget(GrHistory, 12, 1, 1, 5);

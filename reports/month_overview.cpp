@@ -59,6 +59,8 @@ frmMonthOverview::frmMonthOverview()
     GrProviders->verticalHeader()->hide();
     GrProviders->horizontalHeader()->setSectionResizeMode(ProviderName, QHeaderView::Stretch);
     GrProviders->setMinimumSize(520, 180);
+    // Tab leaves the list for the figures below it.
+    GrProviders->setTabKeyNavigation(false);
     CmMissing = makeButton(this, "CmMissing", QString());
     CmUnusual = makeButton(this, "CmUnusual", QString());
     CmDeduction = makeButton(this, "CmDeduction", QString());
@@ -91,6 +93,8 @@ frmMonthOverview::frmMonthOverview()
     connect(CmUnusual, &QPushButton::clicked, this, guardedSlot([this] { openUnusual(); }));
     connect(CmDeduction, &QPushButton::clicked, this, guardedSlot([this] { openDeduction(); }));
     connect(GrProviders, &QTableWidget::cellActivated, this, [this] { guarded([this] { openBills(); }); });
+    // The figures are always those of the month shown.
+    connect(DtMonth, &QDateEdit::dateChanged, this, [this] { guarded([this] { showOverview(); }); });
     setFunctionKeys({
         {Qt::Key_F5, [this] { showOverview(); }},
         {Qt::Key_F9, [this] { closeScreen(); }},

@@ -745,7 +745,6 @@ TEST_F(TelephoneMasterTest, NewFromTheListPutsTheKeyboardOnTheNumber)
 TEST_F(TelephoneMasterTest, EveryChangeOfTheHolderOrTheAmountsIsKeptAsAPeriod)
 {
     frmTelNoMaster* s = openMeerasNumber();
-    EXPECT_EQ(s->GrHistory->rowCount(), 0);
     giveToAnil(s);
     QTest::keyClick(s, Qt::Key_F3);
     s->TxCug->setText(QStringLiteral("300"));
@@ -808,4 +807,19 @@ TEST_F(TelephoneMasterTest, NumbersByHolderListsTheNumbersAnEmployeeHeld)
     QTest::keyClick(report, Qt::Key_F5);
     ASSERT_EQ(report->lastRow, frmrptNumbersByHolder::kHeadingRow + 1);
     EXPECT_EQ(report->FBook->text(row, frmrptNumbersByHolder::ToColumn), QStringLiteral("still held"));
+}
+
+// A number never changed since the history was kept shows its holder from
+// its issue date, in the master and in the holder's report.
+TEST_F(TelephoneMasterTest, ANumberNeverChangedShowsItsHolderFromItsIssueDate)
+{
+    frmTelNoMaster* s = openMeerasNumber();
+    ASSERT_EQ(s->GrHistory->rowCount(), 1);
+    EXPECT_EQ(s->GrHistory->item(0, 0)->text(), dates::shortDate(QDate(2025, 1, 15)));
+    EXPECT_EQ(s->GrHistory->item(0, 1)->text(), QStringLiteral("now"));
+    EXPECT_EQ(s->GrHistory->item(0, 2)->text(), QStringLiteral("Meera Nair"));
+    const QVector<number_history::Period> meera = number_history::periodsOfHolder(QStringLiteral("501"));
+    ASSERT_EQ(meera.size(), 1);
+    EXPECT_EQ(meera[0].telNo, QStringLiteral("9447000001"));
+    EXPECT_FALSE(meera[0].to.isValid());
 }
