@@ -2,6 +2,8 @@
 
 #include "bills/salary_deduction.h"
 #include "core/database.h"
+#include "core/session_context.h"
+#include "core/startup.h"
 #include "masters/employee_query.h"
 #include "widgets/sliced_fill.h"
 
@@ -39,6 +41,30 @@ double median(std::vector<double> values)
         return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+double timedMedian(int runs, const std::function<void()>& action)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        action();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    return median(times);
+}
+
+bool startAsAdministrator()
+{
+    if (runStartup(false) != StartupResult::Ready)
+        return false;
+    auto& s = session();
+    s.userId = QStringLiteral("1");
+    s.userName = QStringLiteral("admin");
+    s.compCode = QStringLiteral("QZ");
+    s.compName = QStringLiteral("Quillzeta Industries");
+    return true;
 }
 
 double clientRunMs(int port, const QStringList& args, const QString& inputFile)

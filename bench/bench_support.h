@@ -18,6 +18,13 @@ namespace bench {
 QString connectionString(int port);
 
 double median(std::vector<double> values);
+// Milliseconds of an action, the median of `runs` runs of it.
+double timedMedian(int runs, const std::function<void()>& action);
+
+// The program's start-up on the benchmark's server, then the session of the
+// administrator in company QZ, as a login would leave it; false when the
+// start-up failed.
+bool startAsAdministrator();
 
 // Milliseconds of one run of the mariadb client against the server on port,
 // with args after the login options and, when given, a file of statements on

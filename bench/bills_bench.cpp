@@ -586,13 +586,9 @@ int main(int argc, char** argv)
     generate();
     std::printf("data: %d months x %d bills x %d lines, %d numbers and employees, made in %.1f s; median of %d runs\n",
                 kMonths, kBillsPerMonth, kLinesPerBill, kNumbers, timer.elapsed() / 1000.0, runs);
-    if (runStartup(false) != StartupResult::Ready)
+    if (!startAsAdministrator())
         return 1;
     auto& s = session();
-    s.userId = QStringLiteral("1");
-    s.userName = QStringLiteral("admin");
-    s.compCode = QStringLiteral("QZ");
-    s.compName = QStringLiteral("Quillzeta Industries");
     if (s.unitCode.isEmpty())
         s.unitCode = QStringLiteral("TVM");
     if (s.finYearDbName.isEmpty())

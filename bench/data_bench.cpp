@@ -98,17 +98,7 @@ void generate()
 }
 
 // Milliseconds of an action, the median of the runs.
-double timed(const std::function<void()>& action)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        action();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    return median(times);
-}
+double timed(const std::function<void()>& action) { return timedMedian(runs, action); }
 
 // Milliseconds the command-line client needs for a query, output thrown away.
 double clientMs(const QString& sql)
@@ -322,13 +312,8 @@ int main(int argc, char** argv)
     generate();
     std::printf("data: %d employees, %d numbers, made in %.1f s; median of %d runs\n", kEmployees, kNumbers,
                 timer.elapsed() / 1000.0, runs);
-    if (runStartup(false) != StartupResult::Ready)
+    if (!startAsAdministrator())
         return 1;
-    auto& s = session();
-    s.userId = QStringLiteral("1");
-    s.userName = QStringLiteral("admin");
-    s.compCode = QStringLiteral("QZ");
-    s.compName = QStringLiteral("Quillzeta Industries");
 
     if (wanted("insert"))
         multiRowInsert();

@@ -138,17 +138,7 @@ double memoryMb(const char* field)
     return 0;
 }
 
-double timed(const std::function<void()>& action)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        action();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    return median(times);
-}
+double timed(const std::function<void()>& action) { return timedMedian(runs, action); }
 
 // The bill being entered that the import screen is opened for.
 frmTelephoneExp* billOfProvider()
@@ -225,13 +215,8 @@ int main(int argc, char** argv)
     timer.start();
     generate();
     std::printf("data: %d numbers, made in %.1f s; median of %d runs\n", kNumbers, timer.elapsed() / 1000.0, runs);
-    if (runStartup(false) != StartupResult::Ready)
+    if (!startAsAdministrator())
         return 1;
-    auto& s = session();
-    s.userId = QStringLiteral("1");
-    s.userName = QStringLiteral("admin");
-    s.compCode = QStringLiteral("QZ");
-    s.compName = QStringLiteral("Quillzeta Industries");
 
     QTemporaryDir files;
     const QString xlsx = files.filePath(QStringLiteral("bill-5000.xlsx"));

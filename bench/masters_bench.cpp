@@ -201,13 +201,8 @@ int main(int argc, char** argv)
         return 1;
     serverPort = server.port();
     generate();
-    if (runStartup(false) != StartupResult::Ready)
+    if (!startAsAdministrator())
         return 1;
-    auto& s = session();
-    s.userId = QStringLiteral("1");
-    s.userName = QStringLiteral("admin");
-    s.compCode = QStringLiteral("QZ");
-    s.compName = QStringLiteral("Quillzeta Industries");
     benchmark::RunSpecifiedBenchmarks();
     screens::destroyAll();
     resetSession();

@@ -465,9 +465,8 @@ bool frmBillImport::readFile(const QString& path, int sheet)
             outcome.error = e.reason();
         } catch (const bill_file::Cancelled&) {
             outcome.cancelled = true;
-        } catch (const std::exception& e) {
-            outcome.error = QString::fromLocal8Bit(e.what());
         } catch (...) {
+            // A library's own words say nothing to the clerk.
             outcome.error = QStringLiteral("The file could not be read.");
         }
         done = true;

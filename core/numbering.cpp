@@ -8,11 +8,14 @@
 
 namespace {
 
-// The message of a series the numbersetup table does not hold.
-DbError missingSeries()
+// What the clerk is told of a series the numbersetup table does not hold.
+QString missingSeriesText()
 {
-    return DbError(QStringLiteral("Error in Number Setup!!!.   ") + kCrLf + QStringLiteral("Contact System Administrator.   "));
+    return QStringLiteral("Error in Number Setup!!!.   ") + kCrLf + QStringLiteral("Contact System Administrator.   ");
 }
+
+// The same as the error a saving transaction gives up with.
+DbError missingSeries() { return DbError(missingSeriesText()); }
 
 QString readSeries(const QString& database, const QString& seriesId)
 {
@@ -20,7 +23,7 @@ QString readSeries(const QString& database, const QString& seriesId)
                                   + QStringLiteral(".numbersetup Where no_id=?"),
                               {seriesId});
     if (rs.eof()) {
-        showCritical(missingSeries().message());
+        showCritical(missingSeriesText());
         endProgram();
         return {};
     }
