@@ -13,11 +13,13 @@
 #include "access/unit_switch.h"
 #include "bills/missing_bills.h"
 #include "masters/service_masters.h"
+#include "masters/telephone_master.h"
 #include "reports/bank_summary.h"
 #include "reports/cug_list.h"
 #include "reports/salary_statement.h"
 #include "reports/month_overview.h"
 #include "reports/numbers_by_holder.h"
+#include "reports/trend_charts.h"
 #include "reports/unusual_bills.h"
 #include "access/unusual_thresholds.h"
 #include "reports/telephone_numbers_list.h"
@@ -108,6 +110,7 @@ frmMain::frmMain()
     mnuUnusualBills = item(mnuReports, "mnuUnusualBills", QStringLiteral("Unusual Bills"));
     mnuNumbersByHolder = item(mnuReports, "mnuNumbersByHolder", QStringLiteral("Numbers by Holder"));
     mnuMonthOverview = item(mnuReports, "mnuMonthOverview", QStringLiteral("Month at a Glance"));
+    mnuTrendCharts = item(mnuReports, "mnuTrendCharts", QStringLiteral("Trend Charts"));
 
     // Alt+T opens Transactions: Tools takes its O.
     mnuTools = menu("mnuTools", QStringLiteral("T&ools"));
@@ -295,6 +298,7 @@ void frmMain::wireActions()
         {{mnuUnusualBills}, [] { screens::show<frmrptUnusualBills>(); }},
         {{mnuNumbersByHolder}, [] { screens::show<frmrptNumbersByHolder>(); }},
         {{mnuMonthOverview}, [] { screens::show<frmMonthOverview>(); }},
+        {{mnuTrendCharts}, [] { screens::show<frmTrendCharts>(); }},
         {{mnuTelBankStmt}, [] { screens::show<frmrptTelBankSummary>(); }},
         {{mnuSalaryDeduction}, [] { screens::show<frmrptTelSalStatementfrm>(); }},
         {{mnuCUGNumbers}, [] { screens::show<frmCUGBSNL>(); }},
@@ -350,6 +354,9 @@ void frmMain::wireActions()
 void registerScreenOpeners()
 {
     screens::setOpener(QStringLiteral("frmLogin"), [] { screens::show<frmLogin>(); });
+    // The number master's Trend: the chart of the number shown.
+    frmTelNoMaster::setTrendOpener(
+        [](const QString& number) { screens::show<frmTrendCharts>()->showNumber(number); });
     // The bill list opens the bill entry for a new bill, or to show one.
     frmTelephoneExpenseList::setBillEntry(
         [] {

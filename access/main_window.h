@@ -40,6 +40,7 @@ public:
     QAction* mnuUnusualBills;
     QAction* mnuNumbersByHolder;
     QAction* mnuMonthOverview;
+    QAction* mnuTrendCharts;
     QMenu* mnuTools;
     QAction* mnuChangeUnit;
     QAction* mnuChangeFY;

@@ -81,3 +81,24 @@ QString billedAgainQuestion(const QString& number, const QString& otherBillNo, c
     return QStringLiteral("%1 is already billed in %2 for %3. Bill it again?")
         .arg(number.trimmed(), otherBillNo.trimmed(), billMonthText(month));
 }
+
+QStringList yearDatabasesBetween(const QDate& from, const QDate& to)
+{
+    QStringList years;
+    Recordset rs = db().query(QStringLiteral("Select distinct ac_db_name from corvina.ac_fin_year Where "
+                                             "ac_to_date>=? and ac_from_date<? order by ac_db_name"),
+                              {from, to});
+    for (; !rs.eof(); rs.next()) {
+        const QString year = rs.text(0).trimmed();
+        if (isPlainName(year) && !years.contains(year))
+            years << year;
+    }
+    QStringList present;
+    for (const QString& year : std::as_const(years))
+        if (!db().query(QStringLiteral("Select 1 from information_schema.tables Where table_schema=? and "
+                                       "table_name='acc_tel_exp_trans'"),
+                        {year})
+                 .eof())
+            present << year;
+    return present;
+}

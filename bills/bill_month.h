@@ -33,3 +33,8 @@ QString billedAgainKey(const QString& number);
 
 // "9404703280 is already billed in TLETVM000017 for Dec-2026. Bill it again?"
 QString billedAgainQuestion(const QString& number, const QString& otherBillNo, const QDate& month);
+
+// The databases of the financial years that overlap the days from `from` to
+// the day before `to`, by name; a year listed whose database is not there
+// (no bill lines' table) is passed over.
+QStringList yearDatabasesBetween(const QDate& from, const QDate& to);

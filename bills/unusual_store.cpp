@@ -73,23 +73,9 @@ QHash<QString, QVector<unusual::MonthAmount>> earlierMonths(const QStringList& n
         return found;
     const QDate to(billMonth.year(), billMonth.month(), 1);
     const QDate from = to.addMonths(-kLookBackMonths);
-    QStringList years;
-    {
-        Recordset rs = db().query(QStringLiteral("Select distinct ac_db_name from corvina.ac_fin_year Where "
-                                                 "ac_to_date>=? and ac_from_date<? order by ac_db_name"),
-                                  {from, to});
-        for (; !rs.eof(); rs.next())
-            if (isPlainName(rs.text(0).trimmed()))
-                years << rs.text(0).trimmed();
-    }
+    const QStringList years = yearDatabasesBetween(from, to);
     constexpr qsizetype kNumbersPerStatement = 500;
-    for (const QString& year : std::as_const(years)) {
-        // A year listed whose database is not there has no bills to give.
-        if (db().query(QStringLiteral("Select 1 from information_schema.tables Where table_schema=? and "
-                                      "table_name='acc_tel_exp_trans'"),
-                       {year})
-                .eof())
-            continue;
+    for (const QString& year : years) {
         for (qsizetype start = 0; start < wanted.size(); start += kNumbersPerStatement) {
             const QStringList part = wanted.mid(start, kNumbersPerStatement);
             Params params{session().compCode, from, to, exceptBill.trimmed()};

@@ -65,6 +65,8 @@ CREATE TABLE IF NOT EXISTS acc_tel_exp_trans (
   trans_desig_code VARCHAR(10) NOT NULL DEFAULT '',
   KEY trans_bill_no (trans_bill_no, trans_slno),
   KEY trans_tel_no (trans_tel_no),
+  -- A bill's amounts read from the index alone: the charts add up two years of lines.
+  KEY bill_amounts (trans_bill_no, trans_bill_amt, trans_cug, trans_deduct_amt),
   CONSTRAINT trans_bill FOREIGN KEY (trans_bill_no) REFERENCES acc_tel_exp (tel_bill_no)
     ON UPDATE CASCADE ON DELETE CASCADE
 ) ENGINE=InnoDB;

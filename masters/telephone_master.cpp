@@ -52,9 +52,17 @@ namespace {
     {QStringLiteral("frmTelNoMaster"), QStringLiteral("Telephone Number Master"),
      screens::entryKeys({{Qt::Key_F6, {}, QStringLiteral("Disconnect"), QStringLiteral("CmDisconnect"), false,
                           QStringLiteral("Disconnects the number shown (asks first)")},
+                         {Qt::Key_F7, {}, QStringLiteral("Trend"), QStringLiteral("CmTrend"), false,
+                          QStringLiteral("Charts the bills of the number shown over the last 24 months")},
                          screens::pickKey(QStringLiteral("TxProviderCode"), QStringLiteral("Pick a provider")),
                          screens::pickKey(QStringLiteral("TxServiceTypeCode"), QStringLiteral("Pick a service type")),
                          screens::pickKey(QStringLiteral("TxSubCode"), QStringLiteral("Pick a subscriber"))})});
+
+std::function<void(const QString&)>& trendOpener()
+{
+    static std::function<void(const QString&)> opener;
+    return opener;
+}
 }  // namespace
 
 frmTelNoMaster::frmTelNoMaster()
@@ -95,6 +103,7 @@ frmTelNoMaster::frmTelNoMaster()
     CmEdit = makeButton(this, "CmEdit", QStringLiteral("Edit - F3"));
     CmDisconnect = makeButton(this, "CmDisconnect", QStringLiteral("Disconnect - F6"));
     CmCancel = makeButton(this, "CmCancel", QStringLiteral("Cancel - F8"));
+    CmTrend = makeButton(this, "CmTrend", QStringLiteral("Trend - F7"));
     CmClose = makeButton(this, "CmClose", QStringLiteral("Close - F9"));
 
     for (QLineEdit* name : {TxProviderName, TxServiceTypeName, TxSubscriber, TxEmpCode, TxDeptName, TxDesigName,
@@ -156,7 +165,7 @@ frmTelNoMaster::frmTelNoMaster()
     grid->addWidget(GrHistory, 12, 1, 1, 5);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton* b : {CmNew, CmEdit, CmDisconnect, CmCancel, CmClose})
+    for (QPushButton* b : {CmNew, CmEdit, CmDisconnect, CmCancel, CmTrend, CmClose})
         buttons->addWidget(b);
     grid->addLayout(buttons, 13, 0, 1, 6);
     grid->setColumnMinimumWidth(1, 120);
@@ -185,6 +194,7 @@ frmTelNoMaster::frmTelNoMaster()
     connect(CmEdit, &QPushButton::clicked, this, guardedSlot([this] { edit(); }));
     connect(CmDisconnect, &QPushButton::clicked, this, guardedSlot([this] { disconnectNumber(); }));
     connect(CmCancel, &QPushButton::clicked, this, guardedSlot([this] { cancel(); }));
+    connect(CmTrend, &QPushButton::clicked, this, guardedSlot([this] { showTrend(); }));
     connect(CmClose, &QPushButton::clicked, this, &frmTelNoMaster::closeScreen);
 
     auto filled = [](QLineEdit* box) { return [box] { return !box->text().isEmpty(); }; };
@@ -197,6 +207,7 @@ frmTelNoMaster::frmTelNoMaster()
         {Qt::Key_F9, [this] { closeScreen(); }},
         // As its button says.
         {Qt::Key_F6, [this] { disconnectNumber(); }},
+        {Qt::Key_F7, [this] { showTrend(); }},
     });
     setEnterOrder({
         {TxTelNo, TxProviderCode},
@@ -366,6 +377,7 @@ void frmTelNoMaster::setMode(EntryMode mode)
         CmClose->setEnabled(true);
     }
     CmDisconnect->setEnabled(!entering && hasRecord() && !disconnected_);
+    CmTrend->setEnabled(!entering && hasRecord());
     if (entering)
         settleFocus(TxTelNo);
     else
@@ -663,4 +675,19 @@ bool frmTelNoMaster::previewKey(QKeyEvent* event, QWidget* target)
         return false;
     pickSubscriber();
     return true;
+}
+
+void frmTelNoMaster::setTrendOpener(std::function<void(const QString& number)> open)
+{
+    trendOpener() = std::move(open);
+}
+
+void frmTelNoMaster::showTrend()
+{
+    if (isEntering() || !hasRecord()) {
+        showInfo(QStringLiteral("Please show a number first: its chart is of the bills stored for it."));
+        return;
+    }
+    if (trendOpener())
+        trendOpener()(TxTelNo->text().trimmed());
 }

@@ -6,6 +6,8 @@
 #include "masters/number_history.h"
 #include "core/screens.h"
 
+#include <functional>
+
 #include <QDate>
 
 class QComboBox;
@@ -49,9 +51,15 @@ public:
     QPushButton* CmEdit;
     QPushButton* CmDisconnect;
     QPushButton* CmCancel;
+    QPushButton* CmTrend;
     QPushButton* CmClose;
 
     bool isEdit = false;
+
+    // Trend (F7) charts the bills of the number shown: the program hands it
+    // the number.
+    static void setTrendOpener(std::function<void(const QString& number)> open);
+    void showTrend();
 
     void newOrSave();
     void edit();

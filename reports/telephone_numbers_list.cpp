@@ -1,5 +1,6 @@
 #include "reports/telephone_numbers_list.h"
 
+#include "reports/trend_charts.h"
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/entry.h"
@@ -43,6 +44,8 @@ namespace {
           QStringLiteral("Shows the chosen number in the number master")},
          {Qt::Key_F6, {}, QStringLiteral("Disable"), QStringLiteral("CmDisable"), false,
           QStringLiteral("Disconnects the chosen number, in the number master (asks first)")},
+         {Qt::Key_F7, {}, QStringLiteral("Trend"), QStringLiteral("CmTrend"), false,
+          QStringLiteral("Charts the bills of the chosen number over the last 24 months")},
          screens::pickKey(QStringLiteral("TxProviderCode"), QStringLiteral("Pick a provider")),
          screens::pickKey(QStringLiteral("TxServiceTypeCode"), QStringLiteral("Pick a service type")),
      }});
@@ -67,6 +70,7 @@ frmTelephoneNumbersList::frmTelephoneNumbersList()
     CmNew = makeButton(this, "CmNew", kNewCaption);
     CmView = makeButton(this, "CmView", QStringLiteral("View - F3"));
     CmDisable = makeButton(this, "CmDisable", QStringLiteral("Disable - F6"));
+    CmTrend = makeButton(this, "CmTrend", QStringLiteral("Trend - F7"));
     CmExcel = makeButton(this, "CmExcel", QStringLiteral("Excel - F11"));
     CmClose = makeButton(this, "CmClose", QStringLiteral("Close - F9"));
 
@@ -87,7 +91,7 @@ frmTelephoneNumbersList::frmTelephoneNumbersList()
     layout->addWidget(FbEvent, 4, 0, 1, 3);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton* b : {CmNew, CmView, CmDisable, CmExcel, CmClose})
+    for (QPushButton* b : {CmNew, CmView, CmDisable, CmTrend, CmExcel, CmClose})
         buttons->addWidget(b);
     layout->addLayout(buttons, 5, 0, 1, 3);
     layout->setColumnStretch(2, 1);
@@ -103,6 +107,7 @@ frmTelephoneNumbersList::frmTelephoneNumbersList()
         // The keys of View and Disable, which do nothing.
         {Qt::Key_F3, [this] { viewCurrent(); }},
         {Qt::Key_F6, [this] { disableCurrent(); }},
+        {Qt::Key_F7, [this] { trendOfCurrent(); }},
     });
     setEnterOrder({
         {TxProviderCode, TxServiceTypeCode, [this] { return !TxProviderCode->text().isEmpty(); }},
@@ -119,6 +124,7 @@ frmTelephoneNumbersList::frmTelephoneNumbersList()
     connect(CmNew, &QPushButton::clicked, this, guardedSlot([this] { newNumber(); }));
     connect(CmView, &QPushButton::clicked, this, guardedSlot([this] { viewCurrent(); }));
     connect(CmDisable, &QPushButton::clicked, this, guardedSlot([this] { disableCurrent(); }));
+    connect(CmTrend, &QPushButton::clicked, this, guardedSlot([this] { trendOfCurrent(); }));
     connect(CmExcel, &QPushButton::clicked, this, guardedSlot([this] { exportList(); }));
     connect(CmClose, &QPushButton::clicked, this, &frmTelephoneNumbersList::closeScreen);
     connect(FbEvent, &ReportSheet::rowDoubleClicked, this, [this](int row) { guarded([this, row] { openRow(row); }); });
@@ -300,6 +306,16 @@ void frmTelephoneNumbersList::viewCurrent()
         return;
     }
     openRow(row);
+}
+
+void frmTelephoneNumbersList::trendOfCurrent()
+{
+    const int row = FbEvent->currentIndex().isValid() ? FbEvent->currentIndex().row() + 1 : 0;
+    if (row < 2 || row > lastRow) {
+        showInfo(kChooseNumber);
+        return;
+    }
+    screens::show<frmTrendCharts>()->showNumber(FbEvent->text(row, PhoneColumn));
 }
 
 void frmTelephoneNumbersList::disableCurrent()

@@ -48,6 +48,7 @@ public:
     QPushButton* CmNew;
     QPushButton* CmView;
     QPushButton* CmDisable;
+    QPushButton* CmTrend;
     QPushButton* CmExcel;
     QPushButton* CmClose;
 
@@ -70,6 +71,8 @@ public:
     // Disable (F6): the current row's number in the number master, whose
     // Disconnect then asks and disconnects it.
     void disableCurrent();
+    // Trend (F7): the chart of the current row's number.
+    void trendOfCurrent();
     void exportList();
 
 private:

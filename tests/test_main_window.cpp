@@ -59,7 +59,7 @@ TEST_F(MainWindowTest, MenusAsTheUsersKnowThem)
                                                              "Telephone Expenses", "Generate Voucher"}));
     EXPECT_EQ(captions(main->mnuReports),
               (QStringList{"Bank Statement", "Salary Deduction Statement", "Missing Bills", "Unusual Bills",
-                           "Numbers by Holder", "Month at a Glance"}));
+                           "Numbers by Holder", "Month at a Glance", "Trend Charts"}));
     EXPECT_EQ(captions(main->mnuTools), (QStringList{"Change Unit", "Change Financial Year", "Change Password", "-",
                                                       "Update Software", "-", "CUG Numbers", "Repost"}));
     EXPECT_EQ(captions(main->mnuAdministration),

@@ -474,6 +474,7 @@ TEST_F(WindowsTest, KeyboardWindowListsEveryScreensKeysFromTheirTables)
               (QStringList{"F5\tFill the list again", "F2\tNew number", "F11\tExcel", "F9\tClose",
                            "F3\tShows the chosen number in the number master",
                            "F6\tDisconnects the chosen number, in the number master (asks first)",
+                           "F7\tCharts the bills of the chosen number over the last 24 months",
                            "F1\tPick a provider", "F1\tPick a service type"}));
     const QStringList mainKeys = keyboard->keysUnder(QStringLiteral("Main window"));
     for (const char* line : {"Ctrl+N\tTools > Change Unit", "Ctrl+Y\tTools > Change Financial Year",

@@ -1,0 +1,474 @@
+#include "reports/trend_charts.h"
+
+#include "bills/bill_month.h"
+#include "core/database.h"
+#include "core/dates.h"
+#include "core/entry.h"
+#include "core/export_file.h"
+#include "core/guard.h"
+#include "core/messages.h"
+#include "core/numbering.h"
+#include "core/session_context.h"
+#include "widgets/pick_list.h"
+#include "widgets/report_sheet.h"
+#include "widgets/sheet_export.h"
+#include "widgets/sheet_styles.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QStackedBarSeries>
+#include <QSvgGenerator>
+#include <QToolTip>
+#include <QValueAxis>
+
+namespace {
+
+[[maybe_unused]] const ScreenKeyTable& kKeys = screens::registerKeys(
+    {QStringLiteral("frmTrendCharts"), QStringLiteral("Trend Charts"),
+     {
+         {Qt::Key_F5, {}, QStringLiteral("Show"), QStringLiteral("CmShow")},
+         {Qt::Key_F6, {}, QStringLiteral("Save as PNG"), QStringLiteral("CmPng")},
+         {Qt::Key_F7, {}, QStringLiteral("Save as SVG"), QStringLiteral("CmSvg")},
+         {Qt::Key_F11, {}, QStringLiteral("Export the figures"), QStringLiteral("CmExport")},
+         {Qt::Key_F9, {}, QStringLiteral("Close"), QStringLiteral("CmClose")},
+         screens::pickKey(QStringLiteral("TxTelNo"), QStringLiteral("Pick a number")),
+     }});
+
+// The lines' colours, one per series, whatever number of stretches a series has.
+const QColor kLineColours[] = {QColor(0x20, 0x9f, 0xdf), QColor(0xbf, 0x59, 0x3e), QColor(0x99, 0xca, 0x53),
+                               QColor(0x6d, 0x5f, 0xd5), QColor(0xf6, 0xa6, 0x25)};
+
+QString amountText(Cents cents) { return QLocale(QLocale::English).toString(cents / 100.0, 'f', 2); }
+
+// "Jan-2025 to Dec-2026"
+QString spanText(const QVector<QDate>& months)
+{
+    if (months.isEmpty())
+        return {};
+    return billMonthText(months.first()) + QStringLiteral(" to ") + billMonthText(months.last());
+}
+
+// The company's numbers, those disconnected too (their bills are history),
+// for F1 in the number box.
+PickListRequest numberPickRequest(const QString& typed)
+{
+    PickListRequest list;
+    list.query = QStringLiteral(
+        "Select tel_no,emp_name,prov_name from corvina.acc_telnomaster Left Join za0910.hr_employee on "
+        "emp_slno=tel_sub_code Left Join corvina.acc_ph_ser_prov on prov_code=tel_provider_code Where "
+        "acc_telnomaster.comp_code=?");
+    list.params = {session().compCode};
+    if (!typed.trimmed().isEmpty()) {
+        list.query += QStringLiteral(" and tel_no like ? escape '!'");
+        list.params << containsPattern(typed.trimmed());
+    }
+    list.query += QStringLiteral(" order by tel_no,tel_status");
+    list.displayFields = 3;
+    list.caption = QStringLiteral("Number");
+    list.formWidth = 7000;
+    list.widths = {1800, 3000, 2000};
+    list.headings = {QStringLiteral("Number"), QStringLiteral("Holder"), QStringLiteral("Provider")};
+    return list;
+}
+
+}  // namespace
+
+frmTrendCharts::frmTrendCharts()
+{
+    setWindowTitle(QStringLiteral("Trend Charts"));
+    CbChart = new QComboBox(this);
+    CbChart->setObjectName(QStringLiteral("CbChart"));
+    CbChart->addItems({QStringLiteral("Bills by provider"), QStringLiteral("Bills, company total"),
+                       QStringLiteral("Salary deduction and company's share"), QStringLiteral("One number's bills")});
+    DtTo = makeMonthBox(this, "DtTo", QDate::currentDate(), QStringLiteral("MMM-yyyy"));
+    TxTelNo = makeBox(this, "TxTelNo", 30);
+    TxTelNo->setMaximumWidth(200);
+    LbGaps = new QLabel(this);
+    LbGaps->setObjectName(QStringLiteral("LbGaps"));
+    LbGaps->setWordWrap(true);
+    ChView = new QChartView(this);
+    ChView->setObjectName(QStringLiteral("ChView"));
+    ChView->setRenderHint(QPainter::Antialiasing);
+    ChView->setMinimumSize(560, 360);
+    ChView->setFocusPolicy(Qt::NoFocus);
+    FBook = new ReportSheet(this);
+    FBook->setObjectName(QStringLiteral("FBook"));
+    FBook->setShowGrid(false);
+    FBook->horizontalHeader()->hide();
+    FBook->verticalHeader()->hide();
+    FBook->setMinimumWidth(240);
+    CmShow = makeButton(this, "CmShow", QStringLiteral("Show - F5"));
+    CmPng = makeButton(this, "CmPng", QStringLiteral("PNG - F6"));
+    CmSvg = makeButton(this, "CmSvg", QStringLiteral("SVG - F7"));
+    CmExport = makeButton(this, "CmExport", QStringLiteral("Export - F11"));
+    CmClose = makeButton(this, "CmClose", QStringLiteral("Close - F9"));
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Chart"), this), 0, 0);
+    layout->addWidget(CbChart, 0, 1);
+    layout->addWidget(new QLabel(QStringLiteral("Last month"), this), 0, 2);
+    layout->addWidget(DtTo, 0, 3);
+    layout->addWidget(new QLabel(QStringLiteral("Number"), this), 0, 4);
+    layout->addWidget(TxTelNo, 0, 5);
+    layout->setColumnStretch(6, 1);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(ChView);
+    split->addWidget(FBook);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+    split->setChildrenCollapsible(false);
+    layout->addWidget(split, 1, 0, 1, 7);
+    layout->setRowStretch(1, 1);
+    layout->addWidget(LbGaps, 2, 0, 1, 7);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {CmShow, CmPng, CmSvg, CmExport, CmClose})
+        buttons->addWidget(b);
+    layout->addLayout(buttons, 3, 0, 1, 7);
+
+    selectAllOnFocus({TxTelNo});
+    setEnterOrder({{CbChart, DtTo}, {DtTo, TxTelNo}, {TxTelNo, CmShow}});
+    connect(CmShow, &QPushButton::clicked, this, guardedSlot([this] { showChart(); }));
+    connect(CmPng, &QPushButton::clicked, this, guardedSlot([this] { savePicture(QStringLiteral("png")); }));
+    connect(CmSvg, &QPushButton::clicked, this, guardedSlot([this] { savePicture(QStringLiteral("svg")); }));
+    connect(CmExport, &QPushButton::clicked, this, guardedSlot([this] { exportData(); }));
+    connect(CmClose, &QPushButton::clicked, this, &frmTrendCharts::closeScreen);
+    connect(CbChart, &QComboBox::currentIndexChanged, this, [this] { guarded([this] { kindChanged(); }); });
+    // The chart is always that of the months shown.
+    connect(DtTo, &QDateEdit::dateChanged, this, [this] {
+        guarded([this] {
+            if (shown)
+                showChart();
+        });
+    });
+    setFunctionKeys({
+        {Qt::Key_F5, [this] { showChart(); }},
+        {Qt::Key_F6, [this] { savePicture(QStringLiteral("png")); }},
+        {Qt::Key_F7, [this] { savePicture(QStringLiteral("svg")); }},
+        {Qt::Key_F11, [this] { exportData(); }},
+        {Qt::Key_F9, [this] { closeScreen(); }},
+    });
+    TxTelNo->setEnabled(false);
+    guarded([this] { showChart(); });
+}
+
+bool frmTrendCharts::previewKey(QKeyEvent* event, QWidget* target)
+{
+    if (event->key() != Qt::Key_F1 || event->modifiers() != Qt::NoModifier || target != TxTelNo)
+        return false;
+    pickNumber();
+    return true;
+}
+
+void frmTrendCharts::pickNumber()
+{
+    pickInto(numberPickRequest(TxTelNo->text()), {{TxTelNo, 1}});
+}
+
+void frmTrendCharts::kindChanged()
+{
+    const bool forNumber = CbChart->currentIndex() == NumberLines;
+    TxTelNo->setEnabled(forNumber);
+    if (forNumber && TxTelNo->text().trimmed().isEmpty()) {
+        // Nothing to draw until a number is chosen.
+        shown = false;
+        table = {};
+        ChView->setChart(new QChart);
+        fillSheet();
+        LbGaps->setText(QStringLiteral("Type a number (F1 picks one) and press F5."));
+        TxTelNo->setFocus();
+        return;
+    }
+    showChart();
+}
+
+QString frmTrendCharts::chartTitle() const
+{
+    const QString span = spanText(table.months);
+    switch (shownKind) {
+    case ProviderBars:
+        return QStringLiteral("Bills by provider, ") + span;
+    case CompanyBars:
+        return QStringLiteral("Bills of %1, %2").arg(session().compName, span);
+    case DeductionLines:
+        return QStringLiteral("Salary deduction and company's share, ") + span;
+    case NumberLines:
+        return QStringLiteral("Bills of %1, %2").arg(TxTelNo->text().trimmed(), span);
+    }
+    return span;
+}
+
+void frmTrendCharts::showChart()
+{
+    const Kind kind = static_cast<Kind>(CbChart->currentIndex());
+    const QString number = TxTelNo->text().trimmed();
+    if (kind == NumberLines && number.isEmpty()) {
+        showCritical(QStringLiteral("Please enter a number"));
+        TxTelNo->setFocus();
+        return;
+    }
+    const QVector<QDate> months = trends::monthsEnding(DtTo->date());
+    BusyPointer busy;
+    switch (kind) {
+    case ProviderBars:
+        table = trend_store::providerTotals(months);
+        break;
+    case CompanyBars:
+        table = trends::totalOnly(trend_store::providerTotals(months), session().compName);
+        break;
+    case DeductionLines:
+        table = trend_store::deductionAndShare(months);
+        break;
+    case NumberLines:
+        table = trend_store::numberHistory(months, number);
+        break;
+    }
+    shownKind = kind;
+    shown = true;
+    ChView->setChart(makeChart(table, kind == ProviderBars || kind == CompanyBars, chartTitle()));
+    fillSheet();
+    const QVector<QDate> without = table.monthsWithout();
+    if (without.size() == table.months.size()) {
+        LbGaps->setText(kind == NumberLines
+                            ? QStringLiteral("%1 has no bill in these months.").arg(number)
+                            : QStringLiteral("No bill in any of these months."));
+    } else if (!without.isEmpty()) {
+        QStringList names;
+        for (const QDate& m : without)
+            names << trends::monthLabel(m);
+        LbGaps->setText(QStringLiteral("Without a bill (gaps in the chart): ") + names.join(QStringLiteral(", ")));
+    } else {
+        LbGaps->setText(QStringLiteral("Every month has a bill."));
+    }
+}
+
+void frmTrendCharts::showNumber(const QString& number)
+{
+    TxTelNo->setText(number.trimmed());
+    {
+        // One chart drawn, not first the last kind's.
+        const QSignalBlocker quiet(CbChart);
+        CbChart->setCurrentIndex(NumberLines);
+    }
+    TxTelNo->setEnabled(true);
+    showChart();
+}
+
+QChart* frmTrendCharts::makeChart(const trends::Table& table, bool bars, const QString& title)
+{
+    auto* chart = new QChart;
+    chart->setTitle(title);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    QStringList labels;
+    for (const QDate& m : table.months)
+        labels << trends::monthLabel(m);
+    auto* axisX = new QBarCategoryAxis(chart);
+    axisX->append(labels);
+    axisX->setLabelsAngle(-90);
+    auto* axisY = new QValueAxis(chart);
+    axisY->setLabelFormat(QStringLiteral("%.0f"));
+    chart->addAxis(axisX, Qt::AlignBottom);
+    chart->addAxis(axisY, Qt::AlignLeft);
+    double highest = 0;
+    if (bars) {
+        auto* stack = new QStackedBarSeries(chart);
+        for (const trends::Series& s : table.series) {
+            auto* set = new QBarSet(s.name, stack);
+            for (const std::optional<Cents>& value : s.values)
+                set->append(value ? *value / 100.0 : 0.0);
+            QObject::connect(set, &QBarSet::hovered, set, [set, months = table.months, values = s.values](bool on, int i) {
+                if (!on || i < 0 || i >= values.size()) {
+                    QToolTip::hideText();
+                    return;
+                }
+                QToolTip::showText(QCursor::pos(), QStringLiteral("%1, %2: %3")
+                                                       .arg(set->label(), billMonthText(months[i]),
+                                                            values[i] ? amountText(*values[i]) : QStringLiteral("no bill")));
+            });
+            stack->append(set);
+        }
+        chart->addSeries(stack);
+        stack->attachAxis(axisX);
+        stack->attachAxis(axisY);
+        for (int i = 0; i < table.months.size(); ++i)
+            highest = std::max(highest, table.total(i).value_or(0) / 100.0);
+    } else {
+        int colour = 0;
+        for (const trends::Series& s : table.series) {
+            const QColor c = kLineColours[colour++ % std::size(kLineColours)];
+            QVector<std::pair<int, int>> stretches = trends::runs(s);
+            // A series without any figure still has its place in the legend.
+            if (stretches.isEmpty())
+                stretches.push_back({0, -1});
+            bool first = true;
+            for (const auto& [from, to] : stretches) {
+                auto* line = new QLineSeries(chart);
+                line->setName(s.name);
+                QPen pen(c);
+                pen.setWidth(2);
+                line->setPen(pen);
+                line->setPointsVisible(true);
+                for (int i = from; i <= to; ++i) {
+                    line->append(i, *s.values[i] / 100.0);
+                    highest = std::max(highest, *s.values[i] / 100.0);
+                }
+                QObject::connect(line, &QLineSeries::hovered, line,
+                                 [name = s.name, months = table.months](const QPointF& p, bool on) {
+                                     const int i = qRound(p.x());
+                                     if (!on || i < 0 || i >= months.size()) {
+                                         QToolTip::hideText();
+                                         return;
+                                     }
+                                     QToolTip::showText(QCursor::pos(),
+                                                        QStringLiteral("%1, %2: %3")
+                                                            .arg(name, billMonthText(months[i]),
+                                                                 amountText(qRound64(p.y() * 100))));
+                                 });
+                chart->addSeries(line);
+                line->attachAxis(axisX);
+                line->attachAxis(axisY);
+                if (!first)
+                    for (QLegendMarker* marker : chart->legend()->markers(line))
+                        marker->setVisible(false);
+                first = false;
+            }
+        }
+    }
+    axisY->setRange(0, highest > 0 ? highest * 1.05 : 1);
+    axisY->applyNiceNumbers();
+    return chart;
+}
+
+void frmTrendCharts::fillSheet()
+{
+    const bool withTotal = (shownKind == ProviderBars) && table.series.size() > 1;
+    const int last = 1 + static_cast<int>(table.series.size()) + (withTotal ? 1 : 0);
+    FBook->beginFill();
+    FBook->clearAll();
+    FBook->setLastColumn(std::max(last, 2));
+    FBook->setSheetColumnWidth(1, 2600);
+    for (int c = 2; c <= last; ++c)
+        FBook->setSheetColumnWidth(c, 3600);
+    if (!shown) {
+        FBook->endFill();
+        return;
+    }
+    FBook->setText(1, 1, session().compName);
+    FBook->setStyle(1, 1, sheetstyles::title(12, false));
+    FBook->setText(2, 1, chartTitle());
+    FBook->setStyle(2, 1, sheetstyles::title(8, false));
+    FBook->setText(kHeadingRow, 1, QStringLiteral("Month"));
+    int column = 2;
+    for (const trends::Series& s : table.series)
+        FBook->setText(kHeadingRow, column++, s.name);
+    if (withTotal)
+        FBook->setText(kHeadingRow, column, QStringLiteral("Total"));
+    FBook->setRowStyle(kHeadingRow, 1, last, sheetstyles::heading(8));
+    SheetStyle month = sheetstyles::body(8, true);
+    month.numberFormat = QStringLiteral("mmm-yyyy");
+    SheetStyle money = sheetstyles::body(8);
+    money.numberFormat = QStringLiteral("0.00");
+    const int monthStyle = FBook->styleIndex(month);
+    const int moneyStyle = FBook->styleIndex(money);
+    for (int i = 0; i < table.months.size(); ++i) {
+        const int row = kHeadingRow + 1 + i;
+        FBook->setDate(row, 1, table.months[i]);
+        FBook->setRowStyleIndex(row, 1, 1, monthStyle);
+        column = 2;
+        for (const trends::Series& s : table.series) {
+            // A month without a bill stays empty: no figure, not a zero.
+            if (s.values[i])
+                FBook->setNumber(row, column, *s.values[i] / 100.0);
+            ++column;
+        }
+        if (withTotal)
+            if (const std::optional<Cents> total = table.total(i))
+                FBook->setNumber(row, column, *total / 100.0);
+        FBook->setRowStyleIndex(row, 2, last, moneyStyle);
+    }
+    FBook->endFill();
+}
+
+QString frmTrendCharts::defaultFileName() const
+{
+    QString name = CbChart->itemText(shownKind);
+    if (shownKind == NumberLines)
+        name = QStringLiteral("Bills of ") + TxTelNo->text().trimmed();
+    name.remove(QLatin1Char('\''));
+    name.replace(QLatin1Char(','), QString());
+    return name + QLatin1Char(' ') + session().unitCode + QLatin1Char(' ')
+        + dates::monthNamesLocale().toString(DtTo->date(), QStringLiteral("MMM-yyyy"));
+}
+
+void frmTrendCharts::savePicture(const QString& extension)
+{
+    if (!shown) {
+        showInfo(QStringLiteral("Please Show the chart first (F5)."));
+        return;
+    }
+    const bool svg = extension == QLatin1String("svg");
+    const ExportKind kind{QStringLiteral("Charts"), svg ? QStringLiteral("SVG Drawing") : QStringLiteral("PNG Image"),
+                          extension};
+    const QString path = chooseExportFile(kind, defaultFileName());
+    if (path.isEmpty())
+        return;
+    BusyPointer busy;
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        const QSize size = ChView->size().expandedTo(QSize(800, 500));
+        if (svg) {
+            QSvgGenerator drawing;
+            drawing.setOutputDevice(&file);
+            drawing.setSize(size);
+            drawing.setViewBox(QRect(QPoint(0, 0), size));
+            drawing.setTitle(chartTitle());
+            QPainter painter;
+            written = painter.begin(&drawing);
+            if (written) {
+                ChView->render(&painter, QRectF(QPointF(0, 0), size), ChView->rect());
+                painter.end();
+            }
+        } else {
+            QImage picture(size, QImage::Format_ARGB32);
+            picture.fill(Qt::white);
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            ChView->render(&painter, QRectF(QPointF(0, 0), size), ChView->rect());
+            painter.end();
+            written = picture.save(&file, "PNG");
+        }
+        written = written && file.commit();
+    }
+    if (!written) {
+        showCritical(QStringLiteral("The chart could not be saved as %1.%2%3")
+                         .arg(QDir::toNativeSeparators(path), QString::fromLatin1(kCrLf), file.errorString()));
+        return;
+    }
+    exportWritten(kind, path);
+}
+
+void frmTrendCharts::exportData()
+{
+    exportSheetGuarded(*FBook, shown && !table.series.isEmpty(), workbookExport(QStringLiteral("Charts")),
+                       defaultFileName());
+}
