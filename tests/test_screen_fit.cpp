@@ -13,7 +13,11 @@
 #include "reports/bank_summary.h"
 #include "reports/cug_list.h"
 #include "reports/salary_statement.h"
+#include "reports/month_overview.h"
+#include "reports/numbers_by_holder.h"
 #include "reports/telephone_numbers_list.h"
+#include "reports/trend_charts.h"
+#include "reports/unusual_bills.h"
 #include "widgets/report_sheet.h"
 
 #include <QCoreApplication>
@@ -64,6 +68,10 @@ TEST_F(ScreenFitTest, EveryScreenAndItsButtonsFitTheInnerArea)
         {"frmrptTelBankSummary", [] { return screens::show<frmrptTelBankSummary>(); }},
         {"frmChangePassword", [] { return screens::show<frmChangePassword>(); }},
         {"frmUserDetails", [] { return screens::show<frmUserDetails>(); }},
+        {"frmrptUnusualBills", [] { return screens::show<frmrptUnusualBills>(); }},
+        {"frmrptNumbersByHolder", [] { return screens::show<frmrptNumbersByHolder>(); }},
+        {"frmMonthOverview", [] { return screens::show<frmMonthOverview>(); }},
+        {"frmTrendCharts", [] { return screens::show<frmTrendCharts>(); }},
     };
     // The starting size of the main window, and maximised on 1366x768 (less a task bar).
     const WindowSize sizes[] = {{"starting size", QSize(1100, 720)}, {"maximised 1366x768", QSize(1366, 728)}};
