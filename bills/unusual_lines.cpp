@@ -56,7 +56,7 @@ QString findingText(const Finding& finding, Cents amount)
     QString text = QStringLiteral("Usual for this number: %1, the %2 of %3")
                        .arg(centsText(*finding.median), months.size() == 1 ? QStringLiteral("bill") : QStringLiteral("median"), of);
     if (finding.factor > 0)
-        text += QStringLiteral("; this line is %1 times that").arg(QString::number(static_cast<double>(amount) / *finding.median, 'f', 1));
+        text += QStringLiteral("; this line is %1 times that").arg(QString::number(static_cast<double>(amount) / *finding.median, 'f', 2));
     return text + QLatin1Char('.');
 }
 

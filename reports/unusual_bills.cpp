@@ -120,7 +120,13 @@ void frmrptUnusualBills::setUpSheet()
     FBook->setRowStyle(1, ProviderColumn, TimesColumn, sheetstyles::title(14, false));
     FBook->setText(2, ProviderColumn, GetUnitName(s.unitCode));
     FBook->setRowStyle(2, ProviderColumn, TimesColumn, sheetstyles::title(10, false));
-    FBook->setText(3, ProviderColumn, QStringLiteral("Unusual Bills for ") + billMonthText(DtFrom->date()));
+    // The provider chosen, when one is, is named in the title (and so on the
+    // printout and in the workbook).
+    const QString provider = TxProviderName->text().trimmed();
+    FBook->setText(3, ProviderColumn,
+                   (provider.isEmpty() ? QStringLiteral("Unusual Bills for ")
+                                       : QStringLiteral("Unusual Bills of %1 for ").arg(provider))
+                       + billMonthText(DtFrom->date()));
     FBook->setRowStyle(3, ProviderColumn, TimesColumn, sheetstyles::title(8, false));
     for (int row = 1; row <= 3; ++row)
         FBook->setSpan(row - 1, 0, 1, TimesColumn);
@@ -173,7 +179,8 @@ void frmrptUnusualBills::showReport()
     if (lastRow == kHeadingRow)
         showInfo(QStringLiteral("No unusual lines in the bills of ") + billMonthText(month) + QStringLiteral("."));
     else
-        announce(QStringLiteral("%1 unusual lines").arg(lastRow - kHeadingRow));
+        announce(lastRow - kHeadingRow == 1 ? QStringLiteral("1 unusual line")
+                                            : QStringLiteral("%1 unusual lines").arg(lastRow - kHeadingRow));
 }
 
 void frmrptUnusualBills::printReport()

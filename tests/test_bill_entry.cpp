@@ -939,7 +939,7 @@ TEST_F(BillEntryTest, AnAmountFarAboveTheNumbersEarlierMonthsIsMarkedAndToldAtTh
     EXPECT_TRUE(high.data(Qt::BackgroundRole).isValid());
     EXPECT_EQ(high.data(Qt::ToolTipRole).toString(),
               QStringLiteral("Usual for this number: 400.00, the median of Apr-2026, Mar-2026 and Feb-2026; this line "
-                             "is 3.0 times that."));
+                             "is 3.00 times that."));
     // A number's first bill is compared with nothing.
     EXPECT_FALSE(first.data(Qt::BackgroundRole).isValid());
 

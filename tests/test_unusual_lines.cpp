@@ -87,7 +87,7 @@ TEST(UnusualLines, OnlyTheLatestSixMonthsCountAndTheTextNamesThem)
     const Finding two = judge(90000, month(2026, 5), {{month(2026, 3), 30000}, {month(2026, 4), 20000}}, Thresholds{});
     EXPECT_TRUE(two.unusual);
     EXPECT_EQ(findingText(two, 90000),
-              QStringLiteral("Usual for this number: 250.00, the median of Apr-2026 and Mar-2026; this line is 3.6 "
+              QStringLiteral("Usual for this number: 250.00, the median of Apr-2026 and Mar-2026; this line is 3.60 "
                              "times that."));
     EXPECT_EQ(findingText(judge(100, month(2026, 5), {}, Thresholds{}), 100),
               QStringLiteral("The first bill of this number: nothing to compare with."));
@@ -201,9 +201,16 @@ TEST_F(UnusualStoreTest, TheUnusualBillsReportListsTheMonthsUnusualLines)
     // One provider's.
     report->TxProviderCode->setText(QStringLiteral("PSP2"));
     report->TxProviderName->setText(QStringLiteral("STATE TELECOM"));
-    QTest::keyClick(report, Qt::Key_F5);
+    {
+        fx::Announcements said;
+        QTest::keyClick(report, Qt::Key_F5);
+        EXPECT_EQ(said.texts, QStringList{QStringLiteral("1 unusual line")});
+    }
     ASSERT_EQ(report->lastRow, frmrptUnusualBills::kHeadingRow + 1);
     EXPECT_EQ(report->FBook->text(first, frmrptUnusualBills::NumberColumn), QStringLiteral("9447000003"));
+    // The title names the provider, on the screen, the printout and the workbook.
+    EXPECT_EQ(report->FBook->text(3, frmrptUnusualBills::ProviderColumn),
+              QStringLiteral("Unusual Bills of STATE TELECOM for May-2026"));
 
     // Printed through the print file, and exported.
     QTemporaryDir folder;
