@@ -31,6 +31,8 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QLocale>
+#include <QSignalBlocker>
+#include <QtMath>
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
@@ -68,12 +70,13 @@ QString spanText(const QVector<QDate>& months)
 }
 
 // The company's numbers, those disconnected too (their bills are history),
-// for F1 in the number box.
+// for F1 in the number box: the number is also the second column, which the
+// list's search box looks through. With `typed`, those that hold it.
 PickListRequest numberPickRequest(const QString& typed)
 {
     PickListRequest list;
     list.query = QStringLiteral(
-        "Select tel_no,emp_name,prov_name from corvina.acc_telnomaster Left Join za0910.hr_employee on "
+        "Select tel_no,tel_no,emp_name,prov_name from corvina.acc_telnomaster Left Join za0910.hr_employee on "
         "emp_slno=tel_sub_code Left Join corvina.acc_ph_ser_prov on prov_code=tel_provider_code Where "
         "acc_telnomaster.comp_code=?");
     list.params = {session().compCode};
@@ -82,11 +85,11 @@ PickListRequest numberPickRequest(const QString& typed)
         list.params << containsPattern(typed.trimmed());
     }
     list.query += QStringLiteral(" order by tel_no,tel_status");
-    list.displayFields = 3;
+    list.displayFields = 4;
     list.caption = QStringLiteral("Number");
     list.formWidth = 7000;
-    list.widths = {1800, 3000, 2000};
-    list.headings = {QStringLiteral("Number"), QStringLiteral("Holder"), QStringLiteral("Provider")};
+    list.widths = {0, 1800, 3000, 2000};
+    list.headings = {QString(), QStringLiteral("Number"), QStringLiteral("Holder"), QStringLiteral("Provider")};
     return list;
 }
 
@@ -130,13 +133,13 @@ frmTrendCharts::frmTrendCharts()
     layout->addWidget(new QLabel(QStringLiteral("Number"), this), 0, 4);
     layout->addWidget(TxTelNo, 0, 5);
     layout->setColumnStretch(6, 1);
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(ChView);
-    split->addWidget(FBook);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 1);
-    split->setChildrenCollapsible(false);
-    layout->addWidget(split, 1, 0, 1, 7);
+    split_ = new QSplitter(Qt::Horizontal, this);
+    split_->addWidget(ChView);
+    split_->addWidget(FBook);
+    split_->setStretchFactor(0, 3);
+    split_->setStretchFactor(1, 1);
+    split_->setChildrenCollapsible(false);
+    layout->addWidget(split_, 1, 0, 1, 7);
     layout->setRowStretch(1, 1);
     layout->addWidget(LbGaps, 2, 0, 1, 7);
     auto* buttons = new QHBoxLayout;
@@ -181,7 +184,26 @@ bool frmTrendCharts::previewKey(QKeyEvent* event, QWidget* target)
 
 void frmTrendCharts::pickNumber()
 {
-    pickInto(numberPickRequest(TxTelNo->text()), {{TxTelNo, 1}});
+    const QString typed = TxTelNo->text().trimmed();
+    PickListRequest list = numberPickRequest(typed);
+    // Typed text that no number holds offers them all, rather than nothing.
+    if (!typed.isEmpty()
+        && db().query(QStringLiteral("Select 1 from corvina.acc_telnomaster Where comp_code=? and tel_no like ? "
+                                     "escape '!' limit 1"),
+                      {session().compCode, containsPattern(typed)})
+               .eof())
+        list = numberPickRequest({});
+    auto& s = session();
+    s.pickValue(2).clear();
+    frmListView::ShowForm(list);
+    const QString chosen = s.pickValue(2).trimmed();
+    for (int value = 1; value <= 4; ++value)
+        s.pickValue(value).clear();
+    // Nothing chosen keeps what was typed.
+    if (chosen.isEmpty())
+        return;
+    TxTelNo->setText(chosen);
+    showChart();
 }
 
 void frmTrendCharts::kindChanged()
@@ -198,7 +220,17 @@ void frmTrendCharts::kindChanged()
         TxTelNo->setFocus();
         return;
     }
-    showChart();
+    try {
+        showChart();
+    } catch (...) {
+        // The list names the chart on the screen, which stays.
+        if (shown) {
+            const QSignalBlocker quiet(CbChart);
+            CbChart->setCurrentIndex(shownKind);
+            TxTelNo->setEnabled(shownKind == NumberLines);
+        }
+        throw;
+    }
 }
 
 QString frmTrendCharts::chartTitle() const
@@ -284,6 +316,8 @@ QChart* frmTrendCharts::makeChart(const trends::Table& table, bool bars, const Q
     auto* axisX = new QBarCategoryAxis(chart);
     axisX->append(labels);
     axisX->setLabelsAngle(-90);
+    // A narrow window squeezes the labels' room: they stay whole, not "...".
+    axisX->setTruncateLabels(false);
     auto* axisY = new QValueAxis(chart);
     axisY->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(axisX, Qt::AlignBottom);
@@ -365,9 +399,9 @@ void frmTrendCharts::fillSheet()
     FBook->beginFill();
     FBook->clearAll();
     FBook->setLastColumn(std::max(last, 2));
-    FBook->setSheetColumnWidth(1, 2600);
+    FBook->setSheetColumnWidth(1, 2400);
     for (int c = 2; c <= last; ++c)
-        FBook->setSheetColumnWidth(c, 3600);
+        FBook->setSheetColumnWidth(c, 2900);
     if (!shown) {
         FBook->endFill();
         return;
@@ -376,6 +410,8 @@ void frmTrendCharts::fillSheet()
     FBook->setStyle(1, 1, sheetstyles::title(12, false));
     FBook->setText(2, 1, chartTitle());
     FBook->setStyle(2, 1, sheetstyles::title(8, false));
+    for (int row = 1; row <= 2; ++row)
+        FBook->setSpan(row - 1, 0, 1, last);
     FBook->setText(kHeadingRow, 1, QStringLiteral("Month"));
     int column = 2;
     for (const trends::Series& s : table.series)
@@ -406,6 +442,14 @@ void frmTrendCharts::fillSheet()
         FBook->setRowStyleIndex(row, 2, last, moneyStyle);
     }
     FBook->endFill();
+    // The figures take the room their columns need, within reason.
+    FBook->setMinimumWidth(std::clamp(FBook->sizeHint().width(), 240, 420));
+    if (split_->isVisible()) {
+        const int whole = split_->width();
+        const int figures = std::min(FBook->sizeHint().width(), whole / 2);
+        if (figures > FBook->width())
+            split_->setSizes({whole - figures, figures});
+    }
 }
 
 QString frmTrendCharts::defaultFileName() const
@@ -435,7 +479,10 @@ void frmTrendCharts::savePicture(const QString& extension)
     QSaveFile file(path);
     bool written = file.open(QIODevice::WriteOnly);
     if (written) {
-        const QSize size = ChView->size().expandedTo(QSize(800, 500));
+        // At least 800 by 500, the chart's proportions kept.
+        const QSize shown = ChView->size().expandedTo(QSize(1, 1));
+        const double scale = std::max({1.0, 800.0 / shown.width(), 500.0 / shown.height()});
+        const QSize size(qCeil(shown.width() * scale), qCeil(shown.height() * scale));
         if (svg) {
             QSvgGenerator drawing;
             drawing.setOutputDevice(&file);

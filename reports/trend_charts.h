@@ -14,6 +14,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class ReportSheet;
 
 class frmTrendCharts : public Screen {
@@ -65,4 +66,6 @@ private:
     void fillSheet();
     void pickNumber();
     QString defaultFileName() const;
+
+    QSplitter* split_;
 };

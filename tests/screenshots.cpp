@@ -18,7 +18,11 @@
 #include "reports/bank_summary.h"
 #include "reports/cug_list.h"
 #include "reports/salary_statement.h"
+#include "reports/month_overview.h"
+#include "reports/numbers_by_holder.h"
 #include "reports/telephone_numbers_list.h"
+#include "reports/trend_charts.h"
+#include "reports/unusual_bills.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -188,6 +192,10 @@ int main(int argc, char** argv)
         {"bank_summary", [] { return screens::show<frmrptTelBankSummary>(); }},
         {"change_password", [] { return screens::show<frmChangePassword>(); }},
         {"user_details", [] { return screens::show<frmUserDetails>(); }},
+        {"unusual_bills", [] { return screens::show<frmrptUnusualBills>(); }},
+        {"numbers_by_holder", [] { return screens::show<frmrptNumbersByHolder>(); }},
+        {"month_overview", [] { return screens::show<frmMonthOverview>(); }},
+        {"trend_charts", [] { return screens::show<frmTrendCharts>(); }},
     };
     for (const auto& [sizeName, size] : sizes) {
         for (const auto& [name, open] : children) {

@@ -478,15 +478,19 @@ TEST_F(ExportTest, AnExistingFileIsReplacedOnlyAfterAQuestion)
     }
 }
 
-TEST_F(ExportTest, WriteFailureShowsItsOwnText)
+TEST_F(ExportTest, WriteFailureSaysWhereAndWhy)
 {
     frmTelephoneNumbersList* screen = open();
     QSignalSpy announced(&screenNews(), &ScreenNews::announced);
     ui().saveFileNames = {appDir.path() + QStringLiteral("/no such folder/list.xlsx")};
     QTest::mouseClick(screen->CmExcel, Qt::LeftButton);
     ASSERT_EQ(ui().messages.size(), 1u);
-    EXPECT_EQ(ui().messages[0].icon, MessageIcon::Information);
-    EXPECT_TRUE(ui().messages[0].text.contains(QStringLiteral("Error"))) << ui().messages[0].text.toStdString();
+    // Where, and why, in the program's words.
+    EXPECT_EQ(ui().messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(ui().messages[0].text,
+              QStringLiteral("The workbook could not be saved as %1.\r\nThe folder %2 does not exist.")
+                  .arg(appDir.path() + QStringLiteral("/no such folder/list.xlsx"),
+                       appDir.path() + QStringLiteral("/no such folder")));
     EXPECT_EQ(screen->lastRow, 3);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(announced.count(), 0);  // nothing was exported

@@ -10,6 +10,7 @@
 #include "reports/telephone_numbers_list.h"
 #include "reports/trend_charts.h"
 #include "reports/trend_data.h"
+#include "widgets/pick_list.h"
 #include "widgets/report_sheet.h"
 
 #include <QBarSet>
@@ -364,4 +365,36 @@ TEST_F(TrendChartsTest, TheChartIsSavedAsPictureAndItsFiguresAsAWorkbook)
     ASSERT_EQ(ui().messages.size(), 1u);
     EXPECT_TRUE(ui().messages[0].text.startsWith(QStringLiteral("The chart could not be saved as ")));
     EXPECT_TRUE(said.texts.isEmpty());
+    // The picture keeps the chart's proportions: no blank band.
+    const QSize view = screen->ChView->size();
+    EXPECT_NEAR(double(picture.width()) / picture.height(), double(view.width()) / view.height(), 0.02);
+}
+
+TEST_F(TrendChartsTest, F1PicksTheNumberByItsDigitsAndDrawsItsChart)
+{
+    frmTrendCharts* screen = screens::show<frmTrendCharts>();
+    screen->DtTo->setDate(kLast);
+    screen->CbChart->setCurrentIndex(frmTrendCharts::NumberLines);
+    ASSERT_TRUE(screen->TxTelNo->isEnabled());
+
+    // Digits that no number holds: the whole list, searched by number.
+    screen->TxTelNo->setText(QStringLiteral("55555"));
+    int offered = 0;
+    fx::onPickList([&offered](frmListView* popup) {
+        offered = popup->gridRowCount() - 1;
+        QTest::keyClicks(popup->TxtSearch, QStringLiteral("9447000002"));
+        QTest::keyClick(popup->TxtSearch, Qt::Key_Return);
+    });
+    QTest::keyClick(screen->TxTelNo, Qt::Key_F1);
+    fx::activate(screen);
+    EXPECT_GE(offered, 2);
+    EXPECT_EQ(screen->TxTelNo->text(), QStringLiteral("9447000002"));
+    ASSERT_TRUE(screen->shown);
+    EXPECT_EQ(screen->table.series[0].values[at(QDate(2026, 4, 1))], 75000);
+
+    // A search that finds nothing hands nothing back: what was typed stays.
+    screen->TxTelNo->setText(QStringLiteral("94470"));
+    fx::pickWithF1(screen->TxTelNo, QStringLiteral("8"), screen);
+    EXPECT_EQ(screen->TxTelNo->text(), QStringLiteral("94470"));
+    EXPECT_TRUE(ui().messages.empty()) << ui().onlyMessage().toStdString();
 }

@@ -3,6 +3,8 @@
 #include "core/dates.h"
 
 #include <QAbstractTableModel>
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -539,9 +541,19 @@ QString ReportSheet::saveWorkbook(const QString& path) const
         }
     }
     const lxw_error result = workbook_close(workbook);
-    if (result != LXW_NO_ERROR)
-        return QString::fromLocal8Bit(lxw_strerror(result));
-    return {};
+    if (result == LXW_NO_ERROR)
+        return {};
+    // The library's own words say little ("Usually a permissions error"):
+    // the clerk is told where, and the likely reason.
+    const QFileInfo chosen(path);
+    QString reason;
+    if (!chosen.absoluteDir().exists())
+        reason = QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(chosen.absolutePath()));
+    else if (result == LXW_ERROR_CREATING_XLSX_FILE || result == LXW_ERROR_CREATING_TMPFILE)
+        reason = QStringLiteral("The file may be open in another program, or the folder may not take new files.");
+    else
+        reason = QStringLiteral("The spreadsheet library said: ") + QString::fromLocal8Bit(lxw_strerror(result));
+    return QStringLiteral("The workbook could not be saved as %1.\r\n%2").arg(QDir::toNativeSeparators(path), reason);
 }
 
 QModelIndex ReportSheet::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)

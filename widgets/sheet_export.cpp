@@ -26,7 +26,7 @@ void exportSheetPlain(const ReportSheet& sheet, const ExportKind& kind, const QS
         return;  // cancelled
     const QString error = sheet.saveWorkbook(path);
     if (!error.isEmpty()) {
-        showInfo(error);
+        showWarning(error);
         return;
     }
     exportWritten(kind, path);
