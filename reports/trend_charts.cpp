@@ -39,6 +39,7 @@
 #include <QSplitter>
 #include <QStackedBarSeries>
 #include <QSvgGenerator>
+#include <QTimer>
 #include <QToolTip>
 #include <QValueAxis>
 
@@ -111,7 +112,7 @@ frmTrendCharts::frmTrendCharts()
     ChView = new QChartView(this);
     ChView->setObjectName(QStringLiteral("ChView"));
     ChView->setRenderHint(QPainter::Antialiasing);
-    ChView->setMinimumSize(560, 360);
+    ChView->setMinimumSize(460, 360);
     ChView->setFocusPolicy(Qt::NoFocus);
     FBook = new ReportSheet(this);
     FBook->setObjectName(QStringLiteral("FBook"));
@@ -387,8 +388,11 @@ QChart* frmTrendCharts::makeChart(const trends::Table& table, bool bars, const Q
             }
         }
     }
-    axisY->setRange(0, highest > 0 ? highest * 1.05 : 1);
+    // Nothing to draw still gets a scale of whole amounts; small amounts show their paise.
+    axisY->setRange(0, highest > 0 ? highest * 1.05 : 100);
     axisY->applyNiceNumbers();
+    if (axisY->max() < 10)
+        axisY->setLabelFormat(QStringLiteral("%.2f"));
     return chart;
 }
 
@@ -400,8 +404,11 @@ void frmTrendCharts::fillSheet()
     FBook->clearAll();
     FBook->setLastColumn(std::max(last, 2));
     FBook->setSheetColumnWidth(1, 2400);
-    for (int c = 2; c <= last; ++c)
-        FBook->setSheetColumnWidth(c, 2900);
+    // Wide enough for its heading (a provider's or the company's name).
+    for (int c = 2; c <= last; ++c) {
+        const qsizetype heading = c - 2 < table.series.size() ? table.series[c - 2].name.size() : 5;
+        FBook->setSheetColumnWidth(c, std::max<int>(2600, static_cast<int>(heading + 1) * 230));
+    }
     if (!shown) {
         FBook->endFill();
         return;
@@ -442,14 +449,25 @@ void frmTrendCharts::fillSheet()
         FBook->setRowStyleIndex(row, 2, last, moneyStyle);
     }
     FBook->endFill();
-    // The figures take the room their columns need, within reason.
-    FBook->setMinimumWidth(std::clamp(FBook->sizeHint().width(), 240, 420));
-    if (split_->isVisible()) {
-        const int whole = split_->width();
-        const int figures = std::min(FBook->sizeHint().width(), whole / 2);
-        if (figures > FBook->width())
-            split_->setSizes({whole - figures, figures});
-    }
+    fitFigures();
+}
+
+void frmTrendCharts::fitFigures()
+{
+    // The figures take the room their columns need, up to nearly half the
+    // width; the chart the rest.
+    FBook->setMinimumWidth(std::clamp(FBook->sizeHint().width(), 240, 360));
+    const int whole = split_->width();
+    const int figures = std::min(FBook->sizeHint().width(), whole * 9 / 20);
+    if (split_->isVisible() && figures > FBook->width())
+        split_->setSizes({whole - figures, figures});
+}
+
+void frmTrendCharts::showEvent(QShowEvent* event)
+{
+    Screen::showEvent(event);
+    // Once the window has its size.
+    QTimer::singleShot(0, this, [this] { fitFigures(); });
 }
 
 QString frmTrendCharts::defaultFileName() const

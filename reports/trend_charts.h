@@ -60,10 +60,12 @@ public:
 
 protected:
     bool previewKey(QKeyEvent* event, QWidget* target) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void kindChanged();
     void fillSheet();
+    void fitFigures();
     void pickNumber();
     QString defaultFileName() const;
 

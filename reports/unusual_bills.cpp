@@ -177,7 +177,10 @@ void frmrptUnusualBills::showReport()
     FBook->endFill();
     shown_ = true;
     if (lastRow == kHeadingRow)
-        showInfo(QStringLiteral("No unusual lines in the bills of ") + billMonthText(month) + QStringLiteral("."));
+        showInfo(TxProviderName->text().trimmed().isEmpty()
+                     ? QStringLiteral("No unusual lines in the bills of ") + billMonthText(month) + QStringLiteral(".")
+                     : QStringLiteral("No unusual lines in the bills of %1 for %2.")
+                           .arg(TxProviderName->text().trimmed(), billMonthText(month)));
     else
         announce(lastRow - kHeadingRow == 1 ? QStringLiteral("1 unusual line")
                                             : QStringLiteral("%1 unusual lines").arg(lastRow - kHeadingRow));

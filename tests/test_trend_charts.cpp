@@ -29,6 +29,7 @@
 #include <QStackedBarSeries>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 
 using trends::Series;
 using Values = QVector<std::optional<Cents>>;
@@ -317,6 +318,16 @@ TEST_F(TrendChartsTest, TheNumbersChartOpensFromTheMasterAndTheList)
     EXPECT_EQ(chart->TxTelNo->text(), QStringLiteral("9447000002"));
     EXPECT_EQ(chart->table.series[0].values[at(QDate(2026, 4, 1))], 75000);
     EXPECT_EQ(chart->table.series[0].values[at(QDate(2026, 1, 1))], std::nullopt);
+
+    // A number without bills: said under an empty chart whose scale still reads in whole amounts.
+    chart->TxTelNo->setText(QStringLiteral("12345"));
+    QTest::keyClick(chart, Qt::Key_F5);
+    EXPECT_EQ(chart->LbGaps->text(), QStringLiteral("12345 has no bill in these months."));
+    const auto vertical = chart->ChView->chart()->axes(Qt::Vertical);
+    ASSERT_EQ(vertical.size(), 1);
+    auto* scale = qobject_cast<QValueAxis*>(vertical.first());
+    ASSERT_NE(scale, nullptr);
+    EXPECT_GE(scale->max(), 10.0);
 
     // Typed in the chart itself: an empty number is asked for.
     chart->TxTelNo->clear();

@@ -229,6 +229,12 @@ TEST_F(UnusualStoreTest, TheUnusualBillsReportListsTheMonthsUnusualLines)
     EXPECT_EQ(sheet->cell(QStringLiteral("F5")).value, QStringLiteral("250"));
     EXPECT_TRUE(sheet->hiddenColumns.isEmpty());
     EXPECT_EQ(sheet->columns, 7);
+
+    // A month without any says so, naming the provider chosen.
+    scripted().reset();
+    report->DtFrom->setDate(QDate(2026, 4, 1));
+    QTest::keyClick(report, Qt::Key_F5);
+    EXPECT_EQ(scripted().onlyMessage(), QStringLiteral("No unusual lines in the bills of STATE TELECOM for Apr-2026."));
 }
 
 // An administrator keeps the company's thresholds; a save over another
