@@ -1,5 +1,10 @@
 #include "bench/bench_support.h"
 
+#include "access/main_window.h"
+#include "core/application.h"
+#include "core/screens.h"
+#include "tests/test_server.h"
+
 #include "bills/salary_deduction.h"
 #include "core/database.h"
 #include "core/session_context.h"
@@ -8,6 +13,7 @@
 #include "widgets/sliced_fill.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <QElapsedTimer>
@@ -19,6 +25,7 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -28,6 +35,30 @@
 #include <unistd.h>
 
 namespace bench {
+
+struct BenchProgram::Parts {
+    QTemporaryDir home;
+    std::optional<CorvinaApplication> app;
+    TestServer server;
+};
+
+BenchProgram::BenchProgram(int& argc, char** argv, const QStringList& yearDatabases, bool demoData)
+    : parts_(std::make_unique<Parts>())
+{
+    useOffscreenHome(parts_->home.path());
+    parts_->app.emplace(argc, argv);
+    registerScreenOpeners();
+    started_ = parts_->server.startForTools(yearDatabases, demoData);
+}
+
+BenchProgram::~BenchProgram()
+{
+    screens::destroyAll();
+    resetSession();
+    parts_->server.stop();
+}
+
+int BenchProgram::port() const { return parts_->server.port(); }
 
 QString connectionString(int port)
 {

@@ -8,12 +8,33 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class Connection;
 class SlicedFill;
 
 namespace bench {
+
+// What a benchmark program starts with, in this order: a home folder of its
+// own on the offscreen platform, the application with the program's screen
+// openers, and a throwaway server with the year databases named. started()
+// is false when the server did not start. At its end the screens are closed,
+// the session reset and the server stopped.
+class BenchProgram {
+public:
+    BenchProgram(int& argc, char** argv, const QStringList& yearDatabases, bool demoData = false);
+    ~BenchProgram();
+    BenchProgram(const BenchProgram&) = delete;
+    BenchProgram& operator=(const BenchProgram&) = delete;
+    bool started() const { return started_; }
+    int port() const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+    bool started_ = false;
+};
 
 QString connectionString(int port);
 

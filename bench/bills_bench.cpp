@@ -573,14 +573,10 @@ int main(int argc, char** argv)
 {
     if (argc > 1)
         runs = std::max(1, atoi(argv[1]));
-    QTemporaryDir home;
-    useOffscreenHome(home.path());
-    CorvinaApplication app(argc, argv);
-    registerScreenOpeners();
-    TestServer server;
-    if (!server.startForTools({kYearDb}, false))
+    BenchProgram program(argc, argv, {kYearDb});
+    if (!program.started())
         return 1;
-    serverPort = server.port();
+    serverPort = program.port();
     QElapsedTimer timer;
     timer.start();
     generate();
@@ -638,8 +634,5 @@ int main(int argc, char** argv)
     reportStatement("bank statement summary", bank);
     reportStatement("salary deduction statement, 50,000-line month", longSalary);
 
-    screens::destroyAll();
-    resetSession();
-    server.stop();
     return 0;
 }

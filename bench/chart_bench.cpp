@@ -131,14 +131,10 @@ int main(int argc, char** argv)
 {
     if (argc > 1)
         runs = std::max(1, atoi(argv[1]));
-    QTemporaryDir home;
-    useOffscreenHome(home.path());
-    CorvinaApplication app(argc, argv);
-    registerScreenOpeners();
-    TestServer server;
-    if (!server.startForTools({QStringLiteral("acc2425"), QStringLiteral("acc2526"), QStringLiteral("acc2627")}, false))
+    BenchProgram program(argc, argv, {QStringLiteral("acc2425"), QStringLiteral("acc2526"), QStringLiteral("acc2627")});
+    if (!program.started())
         return 1;
-    serverPort = server.port();
+    serverPort = program.port();
     QElapsedTimer timer;
     timer.start();
     generate();
@@ -189,8 +185,5 @@ int main(int argc, char** argv)
     report("one number's bills", times[3], 0, "< 1000 ms");
     report("client: the sums of one year (11 of the months)", clientMs);
 
-    screens::destroyAll();
-    resetSession();
-    server.stop();
     return 0;
 }

@@ -299,14 +299,10 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i)
         chosen << QString::fromLocal8Bit(argv[i]);
     auto wanted = [&chosen](const char* name) { return chosen.isEmpty() || chosen.contains(QLatin1String(name)); };
-    QTemporaryDir home;
-    useOffscreenHome(home.path());
-    CorvinaApplication app(argc, argv);
-    registerScreenOpeners();
-    TestServer server;
-    if (!server.startForTools({QStringLiteral("acc2627")}, false))
+    BenchProgram program(argc, argv, {QStringLiteral("acc2627")});
+    if (!program.started())
         return 1;
-    serverPort = server.port();
+    serverPort = program.port();
     QElapsedTimer timer;
     timer.start();
     generate();
@@ -322,8 +318,5 @@ int main(int argc, char** argv)
     if (wanted("pick"))
         pickList();
 
-    screens::destroyAll();
-    resetSession();
-    server.stop();
     return 0;
 }

@@ -203,14 +203,10 @@ int main(int argc, char** argv)
 {
     if (argc > 1)
         runs = std::max(1, atoi(argv[1]));
-    QTemporaryDir home;
-    useOffscreenHome(home.path());
-    CorvinaApplication app(argc, argv);
-    registerScreenOpeners();
-    TestServer server;
-    if (!server.startForTools({QStringLiteral("acc2627")}, false))
+    BenchProgram program(argc, argv, {QStringLiteral("acc2627")});
+    if (!program.started())
         return 1;
-    serverPort = server.port();
+    serverPort = program.port();
     QElapsedTimer timer;
     timer.start();
     generate();
@@ -232,8 +228,5 @@ int main(int argc, char** argv)
     previewTimes("25,000-row csv", half, 25000, nullptr);
     previewTimes("50,000-row csv", csv, 50000, "< 2000 ms; memory < 100 MB");
 
-    screens::destroyAll();
-    resetSession();
-    server.stop();
     return 0;
 }
