@@ -157,13 +157,18 @@ frmTrendCharts::frmTrendCharts()
     connect(CmExport, &QPushButton::clicked, this, guardedSlot([this] { exportData(); }));
     connect(CmClose, &QPushButton::clicked, this, &frmTrendCharts::closeScreen);
     connect(CbChart, &QComboBox::currentIndexChanged, this, [this] { guarded([this] { kindChanged(); }); });
-    // The chart is always that of the months shown.
-    connect(DtTo, &QDateEdit::dateChanged, this, [this] {
+    // The chart is always that of the months shown: drawn once the month
+    // stops changing, not at every step of the arrow keys.
+    monthSettled_ = new QTimer(this);
+    monthSettled_->setSingleShot(true);
+    monthSettled_->setInterval(kMonthSettleMs);
+    connect(monthSettled_, &QTimer::timeout, this, [this] {
         guarded([this] {
             if (shown)
                 showChart();
         });
     });
+    connect(DtTo, &QDateEdit::dateChanged, monthSettled_, qOverload<>(&QTimer::start));
     setFunctionKeys({
         {Qt::Key_F5, [this] { showChart(); }},
         {Qt::Key_F6, [this] { savePicture(QStringLiteral("png")); }},
@@ -172,7 +177,13 @@ frmTrendCharts::frmTrendCharts()
         {Qt::Key_F9, [this] { closeScreen(); }},
     });
     TxTelNo->setEnabled(false);
-    guarded([this] { showChart(); });
+    // Drawn once the screen is open, unless it was opened for a number's chart.
+    QTimer::singleShot(0, this, [this] {
+        guarded([this] {
+            if (!shown && CbChart->currentIndex() != NumberLines)
+                showChart();
+        });
+    });
 }
 
 bool frmTrendCharts::previewKey(QKeyEvent* event, QWidget* target)
@@ -215,7 +226,7 @@ void frmTrendCharts::kindChanged()
         // Nothing to draw until a number is chosen.
         shown = false;
         table = {};
-        ChView->setChart(new QChart);
+        replaceChart(new QChart);
         fillSheet();
         LbGaps->setText(QStringLiteral("Type a number (F1 picks one) and press F5."));
         TxTelNo->setFocus();
@@ -236,22 +247,24 @@ void frmTrendCharts::kindChanged()
 
 QString frmTrendCharts::chartTitle() const
 {
+    // The unit's charts name it; a number's bills are the company's, of every unit.
     const QString span = spanText(table.months);
     switch (shownKind) {
     case ProviderBars:
-        return QStringLiteral("Bills by provider, ") + span;
+        return QStringLiteral("Bills by provider, %1, %2").arg(shownUnit_, span);
     case CompanyBars:
-        return QStringLiteral("Bills of %1, %2").arg(session().compName, span);
+        return QStringLiteral("Bills of %1, %2, %3").arg(session().compName, shownUnit_, span);
     case DeductionLines:
-        return QStringLiteral("Salary deduction and company's share, ") + span;
+        return QStringLiteral("Salary deduction and company's share, %1, %2").arg(shownUnit_, span);
     case NumberLines:
-        return QStringLiteral("Bills of %1, %2").arg(TxTelNo->text().trimmed(), span);
+        return QStringLiteral("Bills of %1, %2").arg(shownNumber_, span);
     }
     return span;
 }
 
 void frmTrendCharts::showChart()
 {
+    monthSettled_->stop();
     const Kind kind = static_cast<Kind>(CbChart->currentIndex());
     const QString number = TxTelNo->text().trimmed();
     if (kind == NumberLines && number.isEmpty()) {
@@ -276,8 +289,10 @@ void frmTrendCharts::showChart()
         break;
     }
     shownKind = kind;
+    shownNumber_ = kind == NumberLines ? number : QString();
+    shownUnit_ = GetUnitName(session().unitCode);
     shown = true;
-    ChView->setChart(makeChart(table, kind == ProviderBars || kind == CompanyBars, chartTitle()));
+    replaceChart(makeChart(table, kind == ProviderBars || kind == CompanyBars, chartTitle()));
     fillSheet();
     const QVector<QDate> without = table.monthsWithout();
     if (without.size() == table.months.size()) {
@@ -292,6 +307,14 @@ void frmTrendCharts::showChart()
     } else {
         LbGaps->setText(QStringLiteral("Every month has a bill."));
     }
+}
+
+void frmTrendCharts::replaceChart(QChart* chart)
+{
+    // The view gives up the chart it showed without freeing it.
+    QChart* old = ChView->chart();
+    ChView->setChart(chart);
+    delete old;
 }
 
 void frmTrendCharts::showNumber(const QString& number)
@@ -324,6 +347,7 @@ QChart* frmTrendCharts::makeChart(const trends::Table& table, bool bars, const Q
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
     double highest = 0;
+    double lowest = 0;
     if (bars) {
         auto* stack = new QStackedBarSeries(chart);
         for (const trends::Series& s : table.series) {
@@ -344,8 +368,16 @@ QChart* frmTrendCharts::makeChart(const trends::Table& table, bool bars, const Q
         chart->addSeries(stack);
         stack->attachAxis(axisX);
         stack->attachAxis(axisY);
-        for (int i = 0; i < table.months.size(); ++i)
-            highest = std::max(highest, table.total(i).value_or(0) / 100.0);
+        for (int i = 0; i < table.months.size(); ++i) {
+            // A stack reaches from its credits below the axis to its charges above.
+            double up = 0;
+            double down = 0;
+            for (const trends::Series& s : table.series)
+                if (s.values.value(i))
+                    (*s.values[i] > 0 ? up : down) += *s.values[i] / 100.0;
+            highest = std::max(highest, up);
+            lowest = std::min(lowest, down);
+        }
     } else {
         int colour = 0;
         for (const trends::Series& s : table.series) {
@@ -365,18 +397,21 @@ QChart* frmTrendCharts::makeChart(const trends::Table& table, bool bars, const Q
                 for (int i = from; i <= to; ++i) {
                     line->append(i, *s.values[i] / 100.0);
                     highest = std::max(highest, *s.values[i] / 100.0);
+                    lowest = std::min(lowest, *s.values[i] / 100.0);
                 }
+                // The month nearest the pointer, with its own figure.
                 QObject::connect(line, &QLineSeries::hovered, line,
-                                 [name = s.name, months = table.months](const QPointF& p, bool on) {
+                                 [name = s.name, months = table.months, values = s.values](const QPointF& p, bool on) {
                                      const int i = qRound(p.x());
-                                     if (!on || i < 0 || i >= months.size()) {
+                                     if (!on || i < 0 || i >= months.size() || i >= values.size()) {
                                          QToolTip::hideText();
                                          return;
                                      }
                                      QToolTip::showText(QCursor::pos(),
                                                         QStringLiteral("%1, %2: %3")
                                                             .arg(name, billMonthText(months[i]),
-                                                                 amountText(qRound64(p.y() * 100))));
+                                                                 values[i] ? amountText(*values[i])
+                                                                           : QStringLiteral("no bill")));
                                  });
                 chart->addSeries(line);
                 line->attachAxis(axisX);
@@ -389,9 +424,9 @@ QChart* frmTrendCharts::makeChart(const trends::Table& table, bool bars, const Q
         }
     }
     // Nothing to draw still gets a scale of whole amounts; small amounts show their paise.
-    axisY->setRange(0, highest > 0 ? highest * 1.05 : 100);
+    axisY->setRange(lowest < 0 ? lowest * 1.05 : 0, highest > 0 ? highest * 1.05 : 100);
     axisY->applyNiceNumbers();
-    if (axisY->max() < 10)
+    if (axisY->max() - axisY->min() < 10)
         axisY->setLabelFormat(QStringLiteral("%.2f"));
     return chart;
 }
@@ -474,7 +509,7 @@ QString frmTrendCharts::defaultFileName() const
 {
     QString name = CbChart->itemText(shownKind);
     if (shownKind == NumberLines)
-        name = QStringLiteral("Bills of ") + TxTelNo->text().trimmed();
+        name = QStringLiteral("Bills of ") + shownNumber_;
     name.remove(QLatin1Char('\''));
     name.replace(QLatin1Char(','), QString());
     return name + QLatin1Char(' ') + session().unitCode + QLatin1Char(' ')

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
+class QTimer;
 class ReportSheet;
 
 class frmTrendCharts : public Screen {
@@ -25,6 +26,8 @@ public:
     // The figures' sheet: titles in rows 1 and 2, headings in row 3, a row
     // per month below.
     static constexpr int kHeadingRow = 3;
+    // How long the month box stays still before the chart follows it.
+    static constexpr int kMonthSettleMs = 250;
 
     frmTrendCharts();
 
@@ -66,8 +69,12 @@ private:
     void kindChanged();
     void fillSheet();
     void fitFigures();
+    void replaceChart(QChart* chart);
     void pickNumber();
     QString defaultFileName() const;
 
     QSplitter* split_;
+    QTimer* monthSettled_;
+    QString shownNumber_;  // the number whose chart is drawn
+    QString shownUnit_;    // the unit's name, for the unit's charts
 };

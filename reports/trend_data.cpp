@@ -122,12 +122,13 @@ const QString kBillAmount = QStringLiteral("Bill amount");
 
 // What each bill of the months came to, with its month and provider: the
 // lines are added up per bill (from their amounts' index alone), the bills
-// per month and provider afterwards. %1 is the year's database, %2 the
+// per month and provider afterwards. A bill without lines is a bill of nothing. %1 is the year's database, %2 the
 // conditions after the months.
 const QString kBillSumsSql = QStringLiteral(
     "Select bill.month,coalesce(prov_name,bill.provider),bill.amount,bill.deduction,bill.share from (Select "
-    "min(tel_bill_month) month,min(tel_prov_code) provider,sum(trans_bill_amt) amount,sum(trans_deduct_amt) "
-    "deduction,sum(greatest(trans_bill_amt-trans_cug-trans_deduct_amt,0)) share from %1.acc_tel_exp Inner Join "
+    "min(tel_bill_month) month,min(tel_prov_code) provider,coalesce(sum(trans_bill_amt),0) amount,"
+    "coalesce(sum(trans_deduct_amt),0) deduction,coalesce(sum(greatest(trans_bill_amt-trans_cug-trans_deduct_amt,"
+    "0)),0) share from %1.acc_tel_exp Left Join "
     "%1.acc_tel_exp_trans on trans_bill_no=tel_bill_no Where tel_bill_month>=? and tel_bill_month<?%2 group by "
     "tel_bill_no) bill Left Join corvina.acc_ph_ser_prov on prov_code=bill.provider");
 

@@ -25,7 +25,9 @@
 #include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedBarSeries>
 #include <QTemporaryDir>
 #include <QTest>
@@ -119,8 +121,9 @@ protected:
         session().compCode = QStringLiteral("QZ");
     }
 
-    // line: bill, its provider and month, number, amount, CUG, deduction; the
-    // bill's database. May-2026 has no bill.
+    // line: bill, its provider and month (a bill's month may be any day of
+    // it), number, amount, CUG, deduction; the bill's database. A bill
+    // without a number has no lines. May-2026 has no bill.
     void addBills()
     {
         const struct {
@@ -132,7 +135,11 @@ protected:
             QString database;
         } lines[] = {
             {"J1", "PSP1", QDate(2026, 1, 1), "9447000001", 400, 200, 50, fx::kOldYearDb},
+            // Each line's share on its own: the first leaves nothing, not less.
+            {"J2", "PSP2", QDate(2026, 1, 15), "9447000002", 100, 200, 0, fx::kOldYearDb},
+            {"J2", "PSP2", QDate(2026, 1, 15), "9447000003", 300, 0, 0, fx::kOldYearDb},
             {"F1", "PSP2", QDate(2026, 2, 1), "9447000002", 300, 0, 0, fx::kOldYearDb},
+            {"E1", "PSP2", QDate(2026, 3, 1), nullptr, 0, 0, 0, fx::kOldYearDb},  // a bill of nothing
             {"X1", "PSP1", QDate(2024, 12, 1), "9447000001", 777, 0, 0, fx::kOldYearDb},  // before the months
             {"A1", "PSP1", QDate(2026, 4, 1), "9447000001", 100, 0, 0, fx::kYearDb},
             {"A2", "PSP1", QDate(2026, 4, 1), "9447000002", 250, 0, 0, fx::kYearDb},
@@ -141,14 +148,20 @@ protected:
             {"K1", "PSP1", QDate(2026, 4, 1), "9447000001", 9000, 0, 0, fx::kYearDb},   // of the other unit
             {"N1", "PSP1", QDate(2026, 4, 1), "9447000001", 8000, 0, 0, fx::kYearDb},   // of another company
         };
+        QSet<QString> bills;
         for (const auto& l : lines) {
             const QString bill = QString::fromLatin1(l.bill);
-            fx::addBillHeader(bill, QString::fromLatin1(l.provider), l.month, l.database);
+            if (!bills.contains(bill)) {
+                fx::addBillHeader(bill, QString::fromLatin1(l.provider), l.month, l.database);
+                bills.insert(bill);
+            }
+            if (!l.number)
+                continue;
             fx::addBillLine(bill, QString::fromLatin1(l.number), l.amount, l.database);
             fx::exec(QStringLiteral("UPDATE %1.acc_tel_exp_trans SET trans_cug=?,trans_deduct_amt=? WHERE "
-                                    "trans_bill_no=?")
+                                    "trans_id=LAST_INSERT_ID()")
                          .arg(l.database),
-                     {l.cug, l.deduct, bill});
+                     {l.cug, l.deduct});
         }
         fx::exec(QStringLiteral("UPDATE %1.acc_tel_exp SET unit_code='KCH' WHERE tel_bill_no='K1'").arg(fx::kYearDb));
         fx::exec(QStringLiteral("UPDATE %1.acc_tel_exp SET comp_code='NV' WHERE tel_bill_no='N1'").arg(fx::kYearDb));
@@ -195,17 +208,20 @@ TEST_F(TrendChartsTest, TheBillsPerProviderComeFromEveryYearOfTheMonths)
                                        only({{at(QDate(2026, 1, 1)), 40000}, {at(QDate(2026, 4, 1)), 35000},
                                              {at(QDate(2026, 6, 1)), 20000}})}));
     EXPECT_EQ(table.series[1], (Series{QStringLiteral("STATE TELECOM"),
-                                       only({{at(QDate(2026, 2, 1)), 30000}, {at(QDate(2026, 4, 1)), 50000}})}));
+                                       only({{at(QDate(2026, 1, 1)), 40000}, {at(QDate(2026, 2, 1)), 30000},
+                                             {at(QDate(2026, 3, 1)), 0}, {at(QDate(2026, 4, 1)), 50000}})}));
 
     const trends::Table money = trend_store::deductionAndShare(trends::monthsEnding(kLast));
     ASSERT_EQ(money.series.size(), 2);
     EXPECT_EQ(money.series[0], (Series{QStringLiteral("Salary deduction"),
                                        only({{at(QDate(2026, 1, 1)), 5000}, {at(QDate(2026, 2, 1)), 0},
-                                             {at(QDate(2026, 4, 1)), 0}, {at(QDate(2026, 6, 1)), 10000}})}));
+                                             {at(QDate(2026, 3, 1)), 0}, {at(QDate(2026, 4, 1)), 0},
+                                             {at(QDate(2026, 6, 1)), 10000}})}));
     // The share is what the CUG amount and the deduction leave, never below nothing.
     EXPECT_EQ(money.series[1], (Series{QStringLiteral("Company's share"),
-                                       only({{at(QDate(2026, 1, 1)), 15000}, {at(QDate(2026, 2, 1)), 30000},
-                                             {at(QDate(2026, 4, 1)), 85000}, {at(QDate(2026, 6, 1)), 0}})}));
+                                       only({{at(QDate(2026, 1, 1)), 45000}, {at(QDate(2026, 2, 1)), 30000},
+                                             {at(QDate(2026, 3, 1)), 0}, {at(QDate(2026, 4, 1)), 85000},
+                                             {at(QDate(2026, 6, 1)), 0}})}));
 
     // A number's bills are the company's, of every unit.
     const trends::Table number = trend_store::numberHistory(trends::monthsEnding(kLast), QStringLiteral(" 9447000001 "));
@@ -231,9 +247,11 @@ TEST_F(TrendChartsTest, TheChartsDrawTheFiguresWithGapsWhereNoBillWas)
     EXPECT_DOUBLE_EQ(airlink->at(at(QDate(2026, 4, 1))), 350.0);
     EXPECT_DOUBLE_EQ(stack->barSets()[1]->at(at(QDate(2026, 4, 1))), 500.0);
     EXPECT_DOUBLE_EQ(airlink->at(at(QDate(2026, 5, 1))) + stack->barSets()[1]->at(at(QDate(2026, 5, 1))), 0.0);
-    EXPECT_TRUE(chart->title().startsWith(QStringLiteral("Bills by provider, Jan-2025 to Dec-2026")));
+    EXPECT_TRUE(chart->title().startsWith(QStringLiteral("Bills by provider, ")));
+    EXPECT_TRUE(chart->title().endsWith(QStringLiteral(", Jan-2025 to Dec-2026")));
     EXPECT_TRUE(screen->LbGaps->text().contains(QStringLiteral("May-26"))) << screen->LbGaps->text().toStdString();
     EXPECT_FALSE(screen->LbGaps->text().contains(QStringLiteral("Apr-26")));
+    EXPECT_FALSE(screen->LbGaps->text().contains(QStringLiteral("Mar-26")));  // a bill of nothing is a bill
 
     // The figures beside it: a row per month, empty where no bill was.
     ReportSheet* sheet = screen->FBook;
@@ -246,8 +264,10 @@ TEST_F(TrendChartsTest, TheChartsDrawTheFiguresWithGapsWhereNoBillWas)
     EXPECT_FALSE(sheet->value(may, 2).isValid());
     EXPECT_FALSE(sheet->value(may, 4).isValid());
 
-    // The company's total: one set.
+    // The company's total: one set; the chart it replaces is freed.
+    const QPointer<QChart> before = screen->ChView->chart();
     screen->CbChart->setCurrentIndex(frmTrendCharts::CompanyBars);
+    EXPECT_TRUE(before.isNull());
     stack = qobject_cast<QStackedBarSeries*>(screen->ChView->chart()->series().value(0));
     ASSERT_NE(stack, nullptr);
     ASSERT_EQ(stack->barSets().size(), 1);
@@ -260,22 +280,27 @@ TEST_F(TrendChartsTest, TheChartsDrawTheFiguresWithGapsWhereNoBillWas)
     chart = screen->ChView->chart();
     const int jan = at(QDate(2026, 1, 1));
     EXPECT_EQ(linesOf(chart, QStringLiteral("Salary deduction")),
-              (QVector<QVector<int>>{{jan, jan + 1}, {jan + 3}, {jan + 5}}));
+              (QVector<QVector<int>>{{jan, jan + 1, jan + 2, jan + 3}, {jan + 5}}));
     EXPECT_EQ(linesOf(chart, QStringLiteral("Company's share")),
-              (QVector<QVector<int>>{{jan, jan + 1}, {jan + 3}, {jan + 5}}));
-    auto* share = qobject_cast<QLineSeries*>(chart->series().value(3));
+              (QVector<QVector<int>>{{jan, jan + 1, jan + 2, jan + 3}, {jan + 5}}));
+    auto* share = qobject_cast<QLineSeries*>(chart->series().value(2));
     ASSERT_NE(share, nullptr);
-    EXPECT_EQ(share->points(), (QList<QPointF>{{double(jan), 150.0}, {double(jan + 1), 300.0}}));
+    EXPECT_EQ(share->name(), QStringLiteral("Company's share"));
+    EXPECT_EQ(share->points(), (QList<QPointF>{{double(jan), 450.0}, {double(jan + 1), 300.0}, {double(jan + 2), 0.0},
+                                               {double(jan + 3), 850.0}}));
     // One legend entry a series, whatever number of pieces it is drawn in.
     int legendEntries = 0;
     for (QLegendMarker* marker : chart->legend()->markers())
         legendEntries += marker->isVisible() ? 1 : 0;
     EXPECT_EQ(legendEntries, 2);
 
-    // Another last month: the chart follows it.
+    // Another last month: the chart follows it once the box stays still.
+    screen->DtTo->setDate(QDate(2026, 3, 1));
     screen->DtTo->setDate(QDate(2026, 4, 1));
-    EXPECT_EQ(screen->table.months.last(), QDate(2026, 4, 1));
-    EXPECT_EQ(linesOf(screen->ChView->chart(), QStringLiteral("Salary deduction")).last(), (QVector<int>{23}));
+    EXPECT_EQ(screen->table.months.last(), QDate(2026, 12, 1));
+    EXPECT_TRUE(QTest::qWaitFor([screen] { return screen->table.months.last() == QDate(2026, 4, 1); }, 3000));
+    EXPECT_EQ(linesOf(screen->ChView->chart(), QStringLiteral("Salary deduction")).last(),
+              (QVector<int>{20, 21, 22, 23}));
     EXPECT_TRUE(ui().messages.empty()) << ui().onlyMessage().toStdString();
 }
 
@@ -317,7 +342,11 @@ TEST_F(TrendChartsTest, TheNumbersChartOpensFromTheMasterAndTheList)
     QTest::keyClick(list, Qt::Key_F7);
     EXPECT_EQ(chart->TxTelNo->text(), QStringLiteral("9447000002"));
     EXPECT_EQ(chart->table.series[0].values[at(QDate(2026, 4, 1))], 75000);
-    EXPECT_EQ(chart->table.series[0].values[at(QDate(2026, 1, 1))], std::nullopt);
+    EXPECT_EQ(chart->table.series[0].values[at(QDate(2026, 1, 1))], 10000);
+    EXPECT_EQ(chart->table.series[0].values[at(QDate(2026, 3, 1))], std::nullopt);
+    // The title is of the number drawn, whatever the box holds meanwhile.
+    chart->TxTelNo->setText(QStringLiteral("9447000001"));
+    EXPECT_TRUE(chart->chartTitle().startsWith(QStringLiteral("Bills of 9447000002, ")));
 
     // A number without bills: said under an empty chart whose scale still reads in whole amounts.
     chart->TxTelNo->setText(QStringLiteral("12345"));
