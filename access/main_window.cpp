@@ -356,7 +356,7 @@ void registerScreenOpeners()
     screens::setOpener(QStringLiteral("frmLogin"), [] { screens::show<frmLogin>(); });
     // The number master's Trend: the chart of the number shown.
     frmTelNoMaster::setTrendOpener(
-        [](const QString& number) { screens::show<frmTrendCharts>()->showNumber(number); });
+        [](const QString& number) { frmTrendCharts::openFor(number); });
     // The bill list opens the bill entry for a new bill, or to show one.
     frmTelephoneExpenseList::setBillEntry(
         [] {

@@ -315,7 +315,7 @@ void frmTelephoneNumbersList::trendOfCurrent()
         showInfo(kChooseNumber);
         return;
     }
-    screens::show<frmTrendCharts>()->showNumber(FbEvent->text(row, PhoneColumn));
+    frmTrendCharts::openFor(FbEvent->text(row, PhoneColumn));
 }
 
 void frmTelephoneNumbersList::disableCurrent()

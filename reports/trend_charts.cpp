@@ -177,13 +177,35 @@ frmTrendCharts::frmTrendCharts()
         {Qt::Key_F9, [this] { closeScreen(); }},
     });
     TxTelNo->setEnabled(false);
-    // Drawn once the screen is open, unless it was opened for a number's chart.
-    QTimer::singleShot(0, this, [this] {
-        guarded([this] {
-            if (!shown && CbChart->currentIndex() != NumberLines)
-                showChart();
-        });
-    });
+    // Opened for a number's chart: that one is the first drawn.
+    if (!pendingNumber().isEmpty()) {
+        const QSignalBlocker quiet(CbChart);
+        CbChart->setCurrentIndex(NumberLines);
+        TxTelNo->setText(pendingNumber());
+        TxTelNo->setEnabled(true);
+        pendingNumber().clear();
+    }
+    // Drawn before the window opens, so that it opens at the size its figures need.
+    guarded([this] { showChart(); });
+}
+
+QString& frmTrendCharts::pendingNumber()
+{
+    static QString number;
+    return number;
+}
+
+frmTrendCharts* frmTrendCharts::openFor(const QString& number)
+{
+    if (frmTrendCharts* open = screens::find<frmTrendCharts>()) {
+        screens::present(open);
+        open->showNumber(number);
+        return open;
+    }
+    pendingNumber() = number.trimmed();
+    frmTrendCharts* created = screens::show<frmTrendCharts>();
+    pendingNumber().clear();
+    return created;
 }
 
 bool frmTrendCharts::previewKey(QKeyEvent* event, QWidget* target)

@@ -51,6 +51,9 @@ public:
     void showChart();
     // The chart of one number, from the number master and the numbers list.
     void showNumber(const QString& number);
+    // Opens the screen (or brings it back) showing the chart of a number,
+    // the only chart drawn for it.
+    static frmTrendCharts* openFor(const QString& number);
     // Saves the chart as a picture: "png" or "svg".
     void savePicture(const QString& extension);
     void exportData();
@@ -70,6 +73,8 @@ private:
     void fillSheet();
     void fitFigures();
     void replaceChart(QChart* chart);
+    // The number the next screen made opens with.
+    static QString& pendingNumber();
     void pickNumber();
     QString defaultFileName() const;
 
