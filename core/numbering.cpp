@@ -85,7 +85,10 @@ QString TakeNextCode(const QString& database, const QString& seriesId,
     // Read, then move the series on only if it still holds what was read: a
     // single statement, so that another server's claim seldom meets it, and
     // one that did (refused by the cluster, or finding the series moved)
-    // costs nothing but another read.
+    // costs nothing but another read. The check that the code is free is a
+    // locking read, which a bill another server writes next to it may break
+    // off: that too is met with another read, and a code moved past but not
+    // checked is left unused.
     constexpr int kMostClaims = 50;
     const QString readSql = QStringLiteral("Select no_value from ") + checkedName(database)
         + QStringLiteral(".numbersetup Where no_id=?");
@@ -95,31 +98,32 @@ QString TakeNextCode(const QString& database, const QString& seriesId,
     // offering the series as it stood before that claim.
     CausalReads causal(db());
     for (int attempt = 1;; ++attempt) {
-        QString current;
-        {
-            Recordset rs = db().query(readSql, {seriesId});
-            if (rs.eof())
-                throw missingSeries();
-            current = rs.text(0).trimmed();
-        }
-        long long moved = 0;
+        bool met = false;
         try {
-            moved = db().execute(moveSql, {NextCode(current), seriesId, current});
+            QString current;
+            {
+                Recordset rs = db().query(readSql, {seriesId});
+                if (rs.eof())
+                    throw missingSeries();
+                current = rs.text(0).trimmed();
+            }
+            met = db().execute(moveSql, {NextCode(current), seriesId, current}) != 1;
+            // A code the series had left behind a record is passed over.
+            if (!met && !taken(current))
+                return current;
         } catch (const DbError& e) {
             if (!isRetryable(e, 1))
                 throw;
+            met = true;
         }
-        // A code the series had left behind a record is passed over.
-        if (moved == 1 && !taken(current))
-            return current;
-        if (moved != 1 && attempt >= kMostClaims)
+        if (!met)
+            continue;
+        if (attempt >= kMostClaims)
             throw DbError(QStringLiteral("The series ") + seriesId
                               + QStringLiteral(" was taken by other saves at every try."),
                           QStringLiteral("40001"), 1213);
-        if (moved != 1) {
-            db().noteRetry();
-            QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(1, 21)));
-        }
+        db().noteRetry();
+        QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(1, 21)));
     }
 }
 

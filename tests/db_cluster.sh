@@ -158,7 +158,7 @@ if [ -n "${CORVINA_TESTS:-}" ] && [ -x "$CORVINA_TESTS" ]; then
   CORVINA_CLUSTER_SERVERS="127.0.0.1:$p1,127.0.0.1:$p2,127.0.0.1:$p3" CORVINA_CLUSTER_DIR="$dir" \
     CORVINA_CLUSTER_CLERK_LOGS="$work/clerks" "$CORVINA_TESTS" --gtest_filter='ClusterTest.*' >"$work/program.out" 2>&1 || {
     tail -60 "$work/program.out" >&2
-    for f in "$work"/clerks/*.log; do [ -f "$f" ] && { echo "--- $f" >&2; grep -v '^saved ' "$f" | tail -20 >&2; }; done
+    for f in "$work"/clerks/*.log; do [ -f "$f" ] && { echo "--- $f" >&2; grep '^message at ' "$f" | head -20 >&2; grep -v -e '^saved ' -e '^message at ' "$f" | tail -20 >&2; }; done
     fail "the program's cases on the cluster"
   }
   grep -h '^clerk saved' "$work"/clerks/*.log || true

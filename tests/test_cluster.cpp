@@ -174,6 +174,17 @@ ClerkResult finish(QProcess& p)
     return r;
 }
 
+// What a workstation's account says went wrong: its messages and its end,
+// without the line of every bill saved.
+std::string faults(const QString& output)
+{
+    QStringList kept;
+    for (const QString& line : output.split(QLatin1Char('\n')))
+        if (!line.startsWith(QLatin1String("saved ")))
+            kept << line;
+    return kept.join(QLatin1Char('\n')).right(4000).toStdString();
+}
+
 class ClusterTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -281,8 +292,8 @@ TEST_F(ClusterTest, TwoWorkstationsOnTwoNodesSaveUnderOneSeriesWithoutAWord)
     auto second = startClerk(serversFrom(1), 200, QStringLiteral("two-b"), false);
     const ClerkResult a = finish(*first);
     const ClerkResult b = finish(*second);
-    EXPECT_TRUE(a.passed) << a.output.right(3000).toStdString();
-    EXPECT_TRUE(b.passed) << b.output.right(3000).toStdString();
+    EXPECT_TRUE(a.passed) << faults(a.output);
+    EXPECT_TRUE(b.passed) << faults(b.output);
     EXPECT_EQ(a.saved, 200);
     EXPECT_EQ(b.saved, 200);
     EXPECT_EQ(a.messages + b.messages, 0);
@@ -377,9 +388,9 @@ TEST_F(ClusterTest, ZANodeKilledWhileAClerkSavesLeavesNothingHalfSaved)
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
 
     const ClerkResult r = finish(*clerk);
-    EXPECT_TRUE(r.passed) << r.output.right(3000).toStdString();
+    EXPECT_TRUE(r.passed) << faults(r.output);
     EXPECT_EQ(r.saved, 60);
-    EXPECT_LE(r.messages, 1) << r.output.right(3000).toStdString();
+    EXPECT_LE(r.messages, 1) << faults(r.output);
     const Tagged stored = tagged(*c, QStringLiteral("kill"), lines);
     // A save whose commit was sent as the node died may have been stored
     // while the clerk was told it was not; saved again, it is a bill of its own.

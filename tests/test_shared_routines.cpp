@@ -272,6 +272,32 @@ TEST_F(NumberingTest, AdvanceSeriesStoresTheNextCode)
               QStringLiteral("TL_000100"));
 }
 
+// The check that a code is free may be broken off by another server's save
+// (a conflict): the code moved past is left, and the next one is taken. Any
+// other fault stops the claim.
+TEST_F(NumberingTest, TakeNextCodeMeetsAConflictInTheCheckWithTheNextCode)
+{
+    fx::addSeries(fx::kYearDb, QStringLiteral("TLE_QZ_TVM"), QStringLiteral("TLETVM000041"));
+    QStringList checked;
+    const auto brokenOffOnce = [&](const QString& code) {
+        checked << code;
+        if (checked.size() == 1)
+            throw DbError(QStringLiteral("Deadlock found when trying to get lock"), QStringLiteral("40001"), 1213);
+        return false;
+    };
+    const int retries = db().retryCount();
+    EXPECT_EQ(TakeNextCode(fx::kYearDb, QStringLiteral("TLE_QZ_TVM"), brokenOffOnce), QStringLiteral("TLETVM000042"));
+    EXPECT_EQ(checked, QStringList({QStringLiteral("TLETVM000041"), QStringLiteral("TLETVM000042")}));
+    EXPECT_EQ(db().retryCount(), retries + 1);
+    EXPECT_EQ(fx::scalar(QStringLiteral("SELECT no_value FROM %1.numbersetup WHERE no_id='TLE_QZ_TVM'").arg(fx::kYearDb)),
+              QStringLiteral("TLETVM000043"));
+
+    const auto broken = [](const QString&) -> bool {
+        throw DbError(QStringLiteral("Table is full"), QStringLiteral("HY000"), 1114);
+    };
+    EXPECT_THROW(TakeNextCode(fx::kYearDb, QStringLiteral("TLE_QZ_TVM"), broken), DbError);
+}
+
 TEST_F(NumberingTest, GetUnitNameAndItsMessage)
 {
     EXPECT_EQ(GetUnitName(QStringLiteral("KCH")), QStringLiteral("Kochi"));
