@@ -32,17 +32,83 @@ namespace {
 
 // %1 is the year's database.
 const QString kBillsSql = QStringLiteral(
-    "Select prov_name,count(*),sum(tel_finalise=1),sum(tel_bill_amt) from %1.acc_tel_exp Left Join "
-    "corvina.acc_ph_ser_prov on prov_code=tel_prov_code Where acc_tel_exp.unit_code=? and acc_tel_exp.comp_code=? "
-    "and tel_bill_month>=? and tel_bill_month<? group by tel_prov_code,prov_name order by prov_name");
-// The company's numbers in use without a line in any bill of the month.
+    "Select prov_name,count(*),sum(tel_finalise=1),sum(tel_bill_amt),tel_prov_code,min(tel_bill_no) from "
+    "%1.acc_tel_exp Left Join corvina.acc_ph_ser_prov on prov_code=tel_prov_code Where acc_tel_exp.unit_code=? and "
+    "acc_tel_exp.comp_code=? and tel_bill_month>=? and tel_bill_month<? group by tel_prov_code,prov_name order by "
+    "prov_name");
+// The company's numbers in use without a line in any bill of the month, by
+// provider and service type, as Missing Bills lists them.
 const QString kMissingSql = QStringLiteral(
-    "Select count(*) from corvina.acc_telnomaster Where tel_status=0 and comp_code=? and tel_no not in (Select "
+    "Select prov_name,ser_name,count(*),tel_provider_code,tel_service_code from corvina.acc_telnomaster Left Join "
+    "corvina.acc_ph_ser_prov on prov_code=tel_provider_code Left Join corvina.acc_ph_ser_type on "
+    "ser_code=tel_service_code Where tel_status=0 and acc_telnomaster.comp_code=? and tel_no not in (Select "
     "trans_tel_no from %1.acc_tel_exp_trans Inner Join %1.acc_tel_exp on trans_bill_no=tel_bill_no Where "
-    "tel_bill_month>=? and tel_bill_month<?)");
+    "tel_bill_month>=? and tel_bill_month<?) group by tel_provider_code,prov_name,tel_service_code,ser_name order by "
+    "prov_name,ser_name");
+// The salary deduction of the unit's bills of the month, by the bill's
+// provider and the service type the number master gives the line's number and
+// employee, as the salary statement finds them; lines the master does not
+// list that way have no service type.
 const QString kDeductionSql = QStringLiteral(
-    "Select sum(trans_deduct_amt) from %1.acc_tel_exp_trans Inner Join %1.acc_tel_exp on trans_bill_no=tel_bill_no "
-    "Where acc_tel_exp.unit_code=? and acc_tel_exp.comp_code=? and tel_bill_month>=? and tel_bill_month<?");
+    "Select prov_name,ser_name,sum(trans_deduct_amt),tel_prov_code,tel_service_code from %1.acc_tel_exp_trans Inner "
+    "Join %1.acc_tel_exp on trans_bill_no=tel_bill_no Left Join corvina.acc_telnomaster on tel_no=trans_tel_no and "
+    "tel_sub_code=trans_sub_code Left Join corvina.acc_ph_ser_prov on prov_code=tel_prov_code Left Join "
+    "corvina.acc_ph_ser_type on ser_code=tel_service_code Where acc_tel_exp.unit_code=? and acc_tel_exp.comp_code=? "
+    "and tel_bill_month>=? and tel_bill_month<? group by tel_prov_code,prov_name,tel_service_code,ser_name order by "
+    "prov_name,ser_name");
+
+// Where a row keeps the codes behind its names.
+constexpr int kCodeRole = Qt::UserRole;
+constexpr int kSecondCodeRole = Qt::UserRole + 1;
+
+QTableWidget* makeList(QWidget* parent, const char* name, const QStringList& headings, int height)
+{
+    auto* list = new QTableWidget(0, static_cast<int>(headings.size()), parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setHorizontalHeaderLabels(headings);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->verticalHeader()->hide();
+    // Rows as close as the text allows: a list shows its providers unscrolled.
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 8);
+    list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    list->setMinimumSize(520, height);
+    // Tab leaves the list for what follows it.
+    list->setTabKeyNavigation(false);
+    return list;
+}
+
+// One row of a list: the texts, right-aligned from column rightFrom on, and
+// the codes behind it on the first cell.
+void addRow(QTableWidget* list, const QStringList& cells, int rightFrom, const QString& code,
+            const QString& secondCode = {})
+{
+    const int row = list->rowCount();
+    list->setRowCount(row + 1);
+    for (int c = 0; c < cells.size(); ++c) {
+        auto* item = new QTableWidgetItem(cells[c]);
+        if (c >= rightFrom)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        list->setItem(row, c, item);
+    }
+    list->item(row, 0)->setData(kCodeRole, code);
+    list->item(row, 0)->setData(kSecondCodeRole, secondCode);
+}
+
+// The row the figure's button stands for: the current one, else the first.
+int chosenRow(const QTableWidget* list)
+{
+    if (list->rowCount() == 0)
+        return -1;
+    return list->currentRow() >= 0 ? list->currentRow() : 0;
+}
+
+// A name missing from its master shows as its code.
+QString nameOr(const QString& name, const QString& code)
+{
+    return name.trimmed().isEmpty() ? code.trimmed() : name;
+}
 }  // namespace
 
 frmMonthOverview::frmMonthOverview()
@@ -50,17 +116,15 @@ frmMonthOverview::frmMonthOverview()
     setWindowTitle(QStringLiteral("Month at a Glance"));
     QLabel* title = makeTitle(this, QStringLiteral("Month at a Glance"));
     DtMonth = makeMonthBox(this, "DtMonth", QDate::currentDate(), QStringLiteral("MMM-yyyy"));
-    GrProviders = new QTableWidget(0, 4, this);
-    GrProviders->setObjectName(QStringLiteral("GrProviders"));
-    GrProviders->setHorizontalHeaderLabels(
-        {QStringLiteral("Provider"), QStringLiteral("Bills"), QStringLiteral("Finalised"), QStringLiteral("Total")});
-    GrProviders->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GrProviders->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GrProviders->verticalHeader()->hide();
-    GrProviders->horizontalHeader()->setSectionResizeMode(ProviderName, QHeaderView::Stretch);
-    GrProviders->setMinimumSize(520, 180);
-    // Tab leaves the list for the figures below it.
-    GrProviders->setTabKeyNavigation(false);
+    GrProviders = makeList(this, "GrProviders",
+                           {QStringLiteral("Provider"), QStringLiteral("Bills"), QStringLiteral("Finalised"),
+                            QStringLiteral("Total")},
+                           120);
+    const QStringList pairHeadings = {QStringLiteral("Provider"), QStringLiteral("Service Type")};
+    GrMissing = makeList(this, "GrMissing", pairHeadings + QStringList{QStringLiteral("Numbers")}, 100);
+    GrDeduction = makeList(this, "GrDeduction", pairHeadings + QStringList{QStringLiteral("Deduction")}, 100);
+    for (QTableWidget* pairs : {GrMissing, GrDeduction})
+        pairs->horizontalHeader()->setSectionResizeMode(PairServiceType, QHeaderView::Stretch);
     CmMissing = makeButton(this, "CmMissing", QString());
     CmUnusual = makeButton(this, "CmUnusual", QString());
     CmDeduction = makeButton(this, "CmDeduction", QString());
@@ -76,16 +140,28 @@ frmMonthOverview::frmMonthOverview()
     layout->addLayout(head);
     layout->addWidget(new QLabel(QStringLiteral("Bills entered, by provider (Enter opens the bills)"), this));
     layout->addWidget(GrProviders, 1);
-    for (QPushButton* figure : {CmMissing, CmUnusual, CmDeduction}) {
+    for (QPushButton* figure : {CmMissing, CmUnusual, CmDeduction})
         figure->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 4px 8px; }"));
-        layout->addWidget(figure);
-    }
+    layout->addWidget(CmMissing);
+    layout->addWidget(GrMissing, 1);
+    layout->addWidget(CmUnusual);
+    layout->addWidget(CmDeduction);
+    layout->addWidget(GrDeduction, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(CmShow);
     buttons->addWidget(CmClose);
     layout->addLayout(buttons);
 
+    // Tab goes down the screen as it reads.
+    QWidget* previous = DtMonth;
+    for (QWidget* next : std::initializer_list<QWidget*>{GrProviders, CmMissing, GrMissing, CmUnusual, CmDeduction,
+                                                        GrDeduction, CmShow, CmClose}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+    GrMissing->setToolTip(QStringLiteral("Enter shows Missing Bills for the provider and service type"));
+    GrDeduction->setToolTip(QStringLiteral("Enter shows the salary statement for the provider and service type"));
     setEnterOrder({{DtMonth, CmShow}});
     connect(CmShow, &QPushButton::clicked, this, guardedSlot([this] { showOverview(); }));
     connect(CmClose, &QPushButton::clicked, this, &frmMonthOverview::closeScreen);
@@ -93,6 +169,8 @@ frmMonthOverview::frmMonthOverview()
     connect(CmUnusual, &QPushButton::clicked, this, guardedSlot([this] { openUnusual(); }));
     connect(CmDeduction, &QPushButton::clicked, this, guardedSlot([this] { openDeduction(); }));
     connect(GrProviders, &QTableWidget::cellActivated, this, [this] { guarded([this] { openBills(); }); });
+    connect(GrMissing, &QTableWidget::cellActivated, this, [this] { guarded([this] { openMissing(); }); });
+    connect(GrDeduction, &QTableWidget::cellActivated, this, [this] { guarded([this] { openDeduction(); }); });
     // The figures are always those of the month shown.
     connect(DtMonth, &QDateEdit::dateChanged, this, [this] { guarded([this] { showOverview(); }); });
     setFunctionKeys({
@@ -108,37 +186,56 @@ void frmMonthOverview::showOverview()
     const QDate month(DtMonth->date().year(), DtMonth->date().month(), 1);
     const QDate next = month.addMonths(1);
     const QString year = checkedName(s.finYearDbName);
-    GrProviders->setRowCount(0);
-    {
-        Recordset rs = db().query(kBillsSql.arg(year), {s.unitCode, s.compCode, month, next});
-        for (int row = 0; !rs.eof(); rs.next(), ++row) {
-            GrProviders->setRowCount(row + 1);
-            const QStringList cells = {rs.text(0), rs.text(1), rs.text(2), cellAmountText(rs.text(3))};
-            for (int c = 0; c < cells.size(); ++c) {
-                auto* item = new QTableWidgetItem(cells[c]);
-                if (c != ProviderName)
-                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                GrProviders->setItem(row, c, item);
-            }
-        }
+    for (QTableWidget* list : {GrProviders, GrMissing, GrDeduction})
+        list->setRowCount(0);
+    for (Recordset rs = db().query(kBillsSql.arg(year), {s.unitCode, s.compCode, month, next}); !rs.eof(); rs.next())
+        addRow(GrProviders, {nameOr(rs.text(0), rs.text(4)), rs.text(1), rs.text(2), cellAmountText(rs.text(3))}, 1,
+               rs.text(4).trimmed(), rs.text(5).trimmed());
+    missingNumbers = 0;
+    for (Recordset rs = db().query(kMissingSql.arg(year), {s.compCode, month, next}); !rs.eof(); rs.next()) {
+        missingNumbers += static_cast<int>(rs.integer(2));
+        addRow(GrMissing, {nameOr(rs.text(0), rs.text(3)), nameOr(rs.text(1), rs.text(4)), rs.text(2)}, PairFigure,
+               rs.text(3).trimmed(), rs.text(4).trimmed());
     }
-    missingNumbers = static_cast<int>(
-        db().query(kMissingSql.arg(year), {s.compCode, month, next}).integer(0));
     unusualLines = static_cast<int>(unusual_store::unusualLinesOf(month).size());
-    const QString deduction =
-        cellAmountText(db().query(kDeductionSql.arg(year), {s.unitCode, s.compCode, month, next}).text(0));
+    Cents deductionCents = 0;
+    for (Recordset rs = db().query(kDeductionSql.arg(year), {s.unitCode, s.compCode, month, next}); !rs.eof();
+         rs.next()) {
+        deductionCents += cellCents(rs.text(2));
+        addRow(GrDeduction,
+               {nameOr(rs.text(0), rs.text(3)), rs.isNull(4) ? QStringLiteral("(not in the number master)")
+                                                            : nameOr(rs.text(1), rs.text(4)),
+                cellAmountText(rs.text(2))},
+               PairFigure, rs.text(3).trimmed(), rs.isNull(4) ? QString() : rs.text(4).trimmed());
+    }
     CmMissing->setText(QStringLiteral("Numbers in use without a bill in %1: %2").arg(billMonthText(month)).arg(missingNumbers));
     CmUnusual->setText(QStringLiteral("Unusual lines: %1").arg(unusualLines));
-    CmDeduction->setText(QStringLiteral("Salary deduction: %1").arg(deduction));
+    CmDeduction->setText(QStringLiteral("Salary deduction: %1").arg(centsText(deductionCents)));
 }
 
-void frmMonthOverview::openBills() { screens::show<frmTelephoneExpenseList>(); }
+void frmMonthOverview::openBills()
+{
+    const int row = chosenRow(GrProviders);
+    auto* list = screens::show<frmTelephoneExpenseList>();
+    if (row >= 0)
+        list->showBill(GrProviders->item(row, ProviderName)->data(kSecondCodeRole).toString());
+}
 
 void frmMonthOverview::openMissing()
 {
+    const int row = chosenRow(GrMissing);
     auto* report = screens::show<frmrptMissingBills>();
     report->DtFrom->setDate(DtMonth->date());
-    report->TxProviderCode->setFocus();
+    if (row < 0) {
+        report->TxProviderCode->setFocus();
+        return;
+    }
+    const QTableWidgetItem* first = GrMissing->item(row, PairProvider);
+    report->TxProviderCode->setText(first->data(kCodeRole).toString());
+    report->TxProviderName->setText(first->text());
+    report->TxServiceTypeCode->setText(first->data(kSecondCodeRole).toString());
+    report->TxServiceTypeName->setText(GrMissing->item(row, PairServiceType)->text());
+    report->showReport();
 }
 
 void frmMonthOverview::openUnusual()
@@ -151,7 +248,23 @@ void frmMonthOverview::openUnusual()
 
 void frmMonthOverview::openDeduction()
 {
+    const int row = chosenRow(GrDeduction);
     auto* statement = screens::show<frmrptTelSalStatementfrm>();
     statement->DtFrom->setDate(DtMonth->date());
-    statement->TxProviderCode->setFocus();
+    if (row < 0) {
+        statement->TxProviderCode->setFocus();
+        return;
+    }
+    const QTableWidgetItem* first = GrDeduction->item(row, PairProvider);
+    statement->TxProviderCode->setText(first->data(kCodeRole).toString());
+    statement->TxProviderName->setText(first->text());
+    const QString serviceType = first->data(kSecondCodeRole).toString();
+    if (serviceType.isEmpty()) {
+        // Lines of numbers the master does not list: no statement holds them.
+        statement->TxServiceTypeCode->setFocus();
+        return;
+    }
+    statement->TxServiceTypeCode->setText(serviceType);
+    statement->TxServiceTypeName->setText(GrDeduction->item(row, PairServiceType)->text());
+    statement->showStatement();
 }

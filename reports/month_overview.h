@@ -12,14 +12,18 @@ class frmMonthOverview : public Screen {
     Q_OBJECT
 public:
     enum ProviderColumn { ProviderName = 0, BillsColumn, FinalisedColumn, TotalColumn };
+    // The breakdowns by provider and service type: the names, then the figure.
+    enum PairColumn { PairProvider = 0, PairServiceType, PairFigure };
 
     frmMonthOverview();
 
     QDateEdit* DtMonth;
     QTableWidget* GrProviders;
-    QPushButton* CmMissing;    // "Numbers without a bill: N"
+    QPushButton* CmMissing;    // "Numbers in use without a bill in <month>: N"
+    QTableWidget* GrMissing;   // those numbers by provider and service type
     QPushButton* CmUnusual;    // "Unusual lines: N"
     QPushButton* CmDeduction;  // "Salary deduction: X"
+    QTableWidget* GrDeduction; // the deduction by provider and service type
     QPushButton* CmShow;
     QPushButton* CmClose;
 
@@ -27,7 +31,10 @@ public:
     int unusualLines = 0;
 
     void showOverview();
-    // The screens behind the figures, for the month shown.
+    // The screens behind the figures, for the month shown: the bill list at
+    // the provider's first bill of the month; Missing Bills and the salary
+    // statement for the provider and service type of the current row of
+    // their breakdown, shown at once.
     void openBills();
     void openMissing();
     void openUnusual();

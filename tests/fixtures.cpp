@@ -54,9 +54,17 @@ int unusedPort()
     return probe.serverPort();  // free again once the probe is gone
 }
 
-Connection& admin()
+namespace {
+Connection& adminConnection()
 {
     static Connection connection;
+    return connection;
+}
+}  // namespace
+
+Connection& admin()
+{
+    Connection& connection = adminConnection();
     if (!connection.isOpen()) {
         connection.setLoginTimeout(10);
         connection.open(QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};SERVER=127.0.0.1;PORT=%1;%2;OPTION=3")
@@ -64,6 +72,8 @@ Connection& admin()
     }
     return connection;
 }
+
+void closeAdmin() { adminConnection().close(); }
 
 void exec(const QString& sql, const Params& params) { admin().execute(sql, params); }
 

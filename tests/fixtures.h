@@ -26,6 +26,8 @@ int unusedPort();
 
 // The tests' own connection (root, no default database).
 Connection& admin();
+// Closes the fixtures' connection if it was opened.
+void closeAdmin();
 void exec(const QString& sql, const Params& params = {});
 QString scalar(const QString& sql, const Params& params = {});
 int count(const QString& sql, const Params& params = {});

@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     screens::destroyAll();
     resetSession();
     if (!clusterClerk) {
-        fx::admin().close();
+        fx::closeAdmin();
         server.stop();
     }
     return result;

@@ -5,8 +5,10 @@
 #include "core/session_context.h"
 #include "fixtures.h"
 #include "access/unusual_thresholds.h"
+#include "bills/bill_list.h"
 #include "bills/missing_bills.h"
 #include "reports/month_overview.h"
+#include "reports/salary_statement.h"
 #include "reports/unusual_bills.h"
 #include "widgets/report_sheet.h"
 #include "workbook_reader.h"
@@ -308,8 +310,60 @@ TEST_F(UnusualStoreTest, TheMonthAtAGlanceCountsAndOpensWhatIsBehindEachFigure)
     EXPECT_EQ(report->DtFrom->date().month(), 5);
     EXPECT_EQ(report->lastRow, frmrptUnusualBills::kHeadingRow + 2);
 
-    QTest::mouseClick(overview->CmMissing, Qt::LeftButton);
+    // The numbers without a bill and the deduction, by provider and service
+    // type; a line whose number and employee the master does not list has no
+    // service type.
+    const auto rows = [](const QTableWidget* list) {
+        QStringList texts;
+        for (int r = 0; r < list->rowCount(); ++r)
+            for (int c = 0; c < list->columnCount(); ++c)
+                texts << list->item(r, c)->text();
+        return texts;
+    };
+    EXPECT_EQ(rows(overview->GrMissing), QStringList({QStringLiteral("AIRLINK"), QStringLiteral("Mobile"),
+                                                      QStringLiteral("1")}));
+    EXPECT_EQ(rows(overview->GrDeduction),
+              QStringList({QStringLiteral("AIRLINK"), QStringLiteral("Mobile"), QStringLiteral("900.00"),
+                           QStringLiteral("STATE TELECOM"), QStringLiteral("(not in the number master)"),
+                           QStringLiteral("0.00")}));
+
+    // Enter on a row of the missing numbers shows Missing Bills for its
+    // provider, service type and month.
+    overview->GrMissing->setFocus();
+    overview->GrMissing->setCurrentCell(0, frmMonthOverview::PairFigure);
+    QTest::keyClick(overview->GrMissing, Qt::Key_Return);
     auto* missing = screens::find<frmrptMissingBills>();
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->DtFrom->date().month(), 5);
+    EXPECT_EQ(missing->TxProviderCode->text(), QStringLiteral("PSP1"));
+    EXPECT_EQ(missing->TxServiceTypeCode->text(), QStringLiteral("PSR1"));
+    ASSERT_EQ(missing->lastRow, frmrptMissingBills::kHeadingRows + 1);
+    EXPECT_EQ(missing->FBBrs->text(missing->lastRow, frmrptMissingBills::PhoneColumn), QStringLiteral("9447000004"));
+
+    // The deduction figure shows the statement of its current row.
+    overview->GrDeduction->setCurrentCell(0, frmMonthOverview::PairProvider);
+    QTest::mouseClick(overview->CmDeduction, Qt::LeftButton);
+    EXPECT_TRUE(fx::waitForFill());
+    auto* statement = screens::find<frmrptTelSalStatementfrm>();
+    ASSERT_NE(statement, nullptr);
+    EXPECT_EQ(statement->TxProviderCode->text(), QStringLiteral("PSP1"));
+    EXPECT_EQ(statement->TxServiceTypeCode->text(), QStringLiteral("PSR1"));
+    ASSERT_GT(statement->lastRow, StatementScreen::kHeadingRow);
+    EXPECT_EQ(statement->FBook->text(StatementScreen::kHeadingRow + 1, frmrptTelSalStatementfrm::PhoneColumn),
+              QStringLiteral("9447000001"));
+    // Lines no statement holds open it for the clerk to choose the type.
+    ui().reset();
+    overview->GrDeduction->setCurrentCell(1, frmMonthOverview::PairProvider);
+    QTest::mouseClick(overview->CmDeduction, Qt::LeftButton);
+    EXPECT_EQ(statement->TxProviderCode->text(), QStringLiteral("PSP2"));
+    EXPECT_TRUE(ui().messages.empty()) << ui().onlyMessage().toStdString();
+
+    // Enter on a provider opens the bill list at its first bill of the month.
+    overview->GrProviders->setFocus();
+    overview->GrProviders->setCurrentCell(1, frmMonthOverview::ProviderName);
+    QTest::keyClick(overview->GrProviders, Qt::Key_Return);
+    auto* list = screens::find<frmTelephoneExpenseList>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->FbTelephone->text(list->FbTelephone->currentIndex().row() + 1, frmTelephoneExpenseList::BillNoColumn),
+              QStringLiteral("M2"));
 }
