@@ -190,6 +190,16 @@ void Screen::broughtBack()
         fillList();
 }
 
+void Screen::restoreFocus()
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() != sub)
+        return;
+    QWidget* w = lastFocus_.data();
+    if (w && w != QApplication::focusWidget() && isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(this))
+        w->setFocus(Qt::OtherFocusReason);
+}
+
 void Screen::addEscapeStop(QObject* owner, std::function<bool()> stop)
 {
     escapeStops_.push_back({owner, std::move(stop)});
@@ -523,7 +533,32 @@ bool open(const QString& name)
 void noteKeyDispatch() { ++keyDispatchCount; }
 quint64 keyDispatch() { return keyDispatchCount; }
 
-void setMainArea(QMdiArea* mdi) { area() = mdi; }
+void setMainArea(QMdiArea* mdi)
+{
+    area() = mdi;
+    if (!mdi)
+        return;
+    // Each screen keeps the control that last had the keyboard ...
+    static bool watching = false;
+    if (!watching) {
+        watching = true;
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+            for (QWidget* w = now; w; w = w->parentWidget()) {
+                if (auto* screen = qobject_cast<Screen*>(w)) {
+                    screen->noteFocus(now);
+                    return;
+                }
+            }
+        });
+    }
+    // ... and gets it back when it is active again: a window system gives the
+    // keyboard of a screen coming back to its first control instead.
+    QObject::connect(mdi, &QMdiArea::subWindowActivated, mdi, [](QMdiSubWindow* sub) {
+        auto* screen = sub ? qobject_cast<Screen*>(sub->widget()) : nullptr;
+        if (screen)
+            QTimer::singleShot(0, screen, [screen] { screen->restoreFocus(); });
+    });
+}
 QMdiArea* mainArea() { return area(); }
 
 void add(const QString& name, QWidget* screen)

@@ -76,6 +76,11 @@ public:
     // failed is filled again.
     void broughtBack();
 
+    // The control of this screen that last had the keyboard, and giving it
+    // back when the screen is active again (another screen closed over it).
+    void noteFocus(QWidget* widget) { lastFocus_ = widget; }
+    void restoreFocus();
+
     // Work of the screen that goes on while it takes keys (a list still
     // loading): Esc stops it first, and then does nothing else (the screen
     // stays open). stop returns false when nothing was running. The stop is
@@ -166,6 +171,7 @@ private:
     QString cleanSnapshot_;
     std::function<void()> listFill_;
     bool listFilled_ = true;
+    QPointer<QWidget> lastFocus_;
     struct EscapeStop {
         QPointer<QObject> owner;
         std::function<bool()> stop;

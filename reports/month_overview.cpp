@@ -188,10 +188,17 @@ void frmMonthOverview::showOverview()
     const QString year = checkedName(s.finYearDbName);
     for (QTableWidget* list : {GrProviders, GrMissing, GrDeduction})
         list->setRowCount(0);
+    // Until they are read, no figure stands for the month (none from another
+    // month, nor one the server could not give).
+    const QString unread = QStringLiteral("(not read)");
+    missingNumbers = 0;
+    unusualLines = 0;
+    CmMissing->setText(QStringLiteral("Numbers in use without a bill in %1: %2").arg(billMonthText(month), unread));
+    CmUnusual->setText(QStringLiteral("Unusual lines: %1").arg(unread));
+    CmDeduction->setText(QStringLiteral("Salary deduction: %1").arg(unread));
     for (Recordset rs = db().query(kBillsSql.arg(year), {s.unitCode, s.compCode, month, next}); !rs.eof(); rs.next())
         addRow(GrProviders, {nameOr(rs.text(0), rs.text(4)), rs.text(1), rs.text(2), cellAmountText(rs.text(3))}, 1,
                rs.text(4).trimmed(), rs.text(5).trimmed());
-    missingNumbers = 0;
     for (Recordset rs = db().query(kMissingSql.arg(year), {s.compCode, month, next}); !rs.eof(); rs.next()) {
         missingNumbers += static_cast<int>(rs.integer(2));
         addRow(GrMissing, {nameOr(rs.text(0), rs.text(3)), nameOr(rs.text(1), rs.text(4)), rs.text(2)}, PairFigure,
@@ -208,6 +215,10 @@ void frmMonthOverview::showOverview()
                 cellAmountText(rs.text(2))},
                PairFigure, rs.text(3).trimmed(), rs.isNull(4) ? QString() : rs.text(4).trimmed());
     }
+    // The row a figure's button opens is in sight.
+    for (QTableWidget* list : {GrProviders, GrMissing, GrDeduction})
+        if (list->rowCount() > 0)
+            list->setCurrentCell(0, 0);
     CmMissing->setText(QStringLiteral("Numbers in use without a bill in %1: %2").arg(billMonthText(month)).arg(missingNumbers));
     CmUnusual->setText(QStringLiteral("Unusual lines: %1").arg(unusualLines));
     CmDeduction->setText(QStringLiteral("Salary deduction: %1").arg(centsText(deductionCents)));

@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -22,6 +24,21 @@ class OtherScreen : public Screen {
     Q_OBJECT
 public:
     OtherScreen() { resize(300, 200); }
+};
+
+// A screen with two boxes, the second holding the focus when the screen
+// was left.
+class TwoBoxScreen : public Screen {
+    Q_OBJECT
+public:
+    TwoBoxScreen()
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(first);
+        layout->addWidget(second);
+    }
+    QLineEdit* first = new QLineEdit(this);
+    QLineEdit* second = new QLineEdit(this);
 };
 
 namespace {
@@ -226,6 +243,34 @@ TEST_F(MainWindowTest, ScreensOpenInTheMiddle)
     const QSize inner = main->mdiArea->viewport()->size();
     EXPECT_EQ(frame->x(), (inner.width() - frame->width()) / 2);
     EXPECT_EQ(frame->y(), (inner.height() - frame->height()) / 2);
+}
+
+// A screen closed gives the keyboard back to the screen under it, where
+// the clerk left it.
+TEST_F(MainWindowTest, AClosedScreenGivesTheFocusBackWhereItWas)
+{
+    frmMain* main = open();
+    main->resize(1000, 700);
+    main->activateWindow();
+    auto* under = screens::show<TwoBoxScreen>();
+    QCoreApplication::processEvents();
+    under->second->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), under->second);
+    // Opened by a key, as Enter on a list opens the screen behind a row.
+    OtherScreen* over = nullptr;
+    QObject::connect(under->second, &QLineEdit::returnPressed, under, [&] {
+        over = screens::show<OtherScreen>();
+        (new QLineEdit(over))->setFocus();
+    });
+    QTest::keyClick(under->second, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_NE(over, nullptr);
+    ASSERT_NE(QApplication::focusWidget(), under->second);
+    over->closeScreen();
+    QTest::qWait(50);
+    EXPECT_EQ(main->mdiArea->activeSubWindow(), under->parentWidget());
+    EXPECT_EQ(QApplication::focusWidget(), under->second);
 }
 
 #include "test_main_window.moc"

@@ -366,4 +366,13 @@ TEST_F(UnusualStoreTest, TheMonthAtAGlanceCountsAndOpensWhatIsBehindEachFigure)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->FbTelephone->text(list->FbTelephone->currentIndex().row() + 1, frmTelephoneExpenseList::BillNoColumn),
               QStringLiteral("M2"));
+    // Figures the server could not give are not left from the month before.
+    ui().reset();
+    fx::exec(QStringLiteral("RENAME TABLE %1.acc_tel_exp_trans TO %1.lines_away").arg(fx::kYearDb));
+    overview->DtMonth->setDate(QDate(2026, 4, 1));
+    fx::exec(QStringLiteral("RENAME TABLE %1.lines_away TO %1.acc_tel_exp_trans").arg(fx::kYearDb));
+    EXPECT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(overview->CmMissing->text(), QStringLiteral("Numbers in use without a bill in Apr-2026: (not read)"));
+    EXPECT_EQ(overview->CmDeduction->text(), QStringLiteral("Salary deduction: (not read)"));
+    EXPECT_EQ(overview->GrDeduction->rowCount(), 0);
 }
