@@ -470,8 +470,9 @@ TEST_F(ExportTest, AnExistingFileIsReplacedOnlyAfterAQuestion)
         }
         EXPECT_TRUE(ui().messages.empty());
         EXPECT_EQ(QFileInfo(file).size() > 1000, c.written == file);
-        if (!c.written.isEmpty())
+        if (!c.written.isEmpty()) {
             EXPECT_TRUE(workbookStrings(c.written).contains(QStringLiteral("Meera Nair")));
+        }
         EXPECT_EQ(QFileInfo::exists(capitals), c.written == capitals);
         EXPECT_FALSE(QFileInfo::exists(c.typed + QStringLiteral(".xlsx")) && c.typed.endsWith(QLatin1String(".XLSX")));
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
