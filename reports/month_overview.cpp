@@ -232,21 +232,39 @@ void frmMonthOverview::openBills()
         list->showBill(GrProviders->item(row, ProviderName)->data(kSecondCodeRole).toString());
 }
 
+namespace {
+// Fills a report's month, provider and service type from a row of a
+// breakdown; false when the clerk still has a choice to make (no row, or a
+// row without a service type), with the focus on it.
+template <class Report>
+bool choosePair(Report* report, const QDate& month, const QTableWidget* list, int row)
+{
+    report->DtFrom->setDate(month);
+    if (row < 0) {
+        report->TxProviderCode->setFocus();
+        return false;
+    }
+    const QTableWidgetItem* first = list->item(row, frmMonthOverview::PairProvider);
+    report->TxProviderCode->setText(first->data(kCodeRole).toString());
+    report->TxProviderName->setText(first->text());
+    const QString serviceType = first->data(kSecondCodeRole).toString();
+    report->TxServiceTypeCode->setText(serviceType);
+    if (serviceType.isEmpty()) {
+        report->TxServiceTypeName->clear();
+        report->TxServiceTypeCode->setFocus();
+        return false;
+    }
+    report->TxServiceTypeName->setText(list->item(row, frmMonthOverview::PairServiceType)->text());
+    return true;
+}
+}  // namespace
+
 void frmMonthOverview::openMissing()
 {
     const int row = chosenRow(GrMissing);
     auto* report = screens::show<frmrptMissingBills>();
-    report->DtFrom->setDate(DtMonth->date());
-    if (row < 0) {
-        report->TxProviderCode->setFocus();
-        return;
-    }
-    const QTableWidgetItem* first = GrMissing->item(row, PairProvider);
-    report->TxProviderCode->setText(first->data(kCodeRole).toString());
-    report->TxProviderName->setText(first->text());
-    report->TxServiceTypeCode->setText(first->data(kSecondCodeRole).toString());
-    report->TxServiceTypeName->setText(GrMissing->item(row, PairServiceType)->text());
-    report->showReport();
+    if (choosePair(report, DtMonth->date(), GrMissing, row))
+        report->showReport();
 }
 
 void frmMonthOverview::openUnusual()
@@ -261,21 +279,8 @@ void frmMonthOverview::openDeduction()
 {
     const int row = chosenRow(GrDeduction);
     auto* statement = screens::show<frmrptTelSalStatementfrm>();
-    statement->DtFrom->setDate(DtMonth->date());
-    if (row < 0) {
-        statement->TxProviderCode->setFocus();
-        return;
-    }
-    const QTableWidgetItem* first = GrDeduction->item(row, PairProvider);
-    statement->TxProviderCode->setText(first->data(kCodeRole).toString());
-    statement->TxProviderName->setText(first->text());
-    const QString serviceType = first->data(kSecondCodeRole).toString();
-    if (serviceType.isEmpty()) {
-        // Lines of numbers the master does not list: no statement holds them.
-        statement->TxServiceTypeCode->setFocus();
-        return;
-    }
-    statement->TxServiceTypeCode->setText(serviceType);
-    statement->TxServiceTypeName->setText(GrDeduction->item(row, PairServiceType)->text());
-    statement->showStatement();
+    // Lines of numbers the master does not list have no service type: no
+    // statement holds them, and the clerk chooses one.
+    if (choosePair(statement, DtMonth->date(), GrDeduction, row))
+        statement->showStatement();
 }

@@ -356,6 +356,8 @@ TEST_F(UnusualStoreTest, TheMonthAtAGlanceCountsAndOpensWhatIsBehindEachFigure)
     overview->GrDeduction->setCurrentCell(1, frmMonthOverview::PairProvider);
     QTest::mouseClick(overview->CmDeduction, Qt::LeftButton);
     EXPECT_EQ(statement->TxProviderCode->text(), QStringLiteral("PSP2"));
+    EXPECT_EQ(statement->TxServiceTypeCode->text(), QString());
+    EXPECT_EQ(statement->TxServiceTypeName->text(), QString());
     EXPECT_TRUE(ui().messages.empty()) << ui().onlyMessage().toStdString();
 
     // Enter on a provider opens the bill list at its first bill of the month.
