@@ -156,8 +156,10 @@ frmTelNoMaster::frmTelNoMaster()
     GrHistory->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GrHistory->setSelectionBehavior(QAbstractItemView::SelectRows);
     GrHistory->verticalHeader()->hide();
-    GrHistory->horizontalHeader()->setStretchLastSection(true);
-    GrHistory->setColumnWidth(2, 190);
+    // Every column in sight: each as wide as its contents, the holder's name
+    // taking what is left.
+    GrHistory->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    GrHistory->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     GrHistory->setMinimumHeight(GrHistory->fontMetrics().height() * 6);
     GrHistory->setMaximumHeight(GrHistory->fontMetrics().height() * 9);
     GrHistory->setFocusPolicy(Qt::ClickFocus);
@@ -336,8 +338,12 @@ void frmTelNoMaster::showHistory(const QVector<number_history::Period>& periods)
             p.holding.deduct == 0 ? QStringLiteral("Yes") : QStringLiteral("No"),
             p.changedBy + QLatin1Char(' ') + dates::shortDate(p.changedOn),
         };
-        for (int c = 0; c < cells.size(); ++c)
-            GrHistory->setItem(row, c, new QTableWidgetItem(cells[c]));
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c == 3 || c == 4)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            GrHistory->setItem(row, c, item);
+        }
     }
 }
 
