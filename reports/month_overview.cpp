@@ -47,15 +47,18 @@ const QString kMissingSql = QStringLiteral(
     "prov_name,ser_name");
 // The salary deduction of the unit's bills of the month, by the bill's
 // provider and the service type the number master gives the line's number and
-// employee, as the salary statement finds them; lines the master does not
-// list that way have no service type.
+// employee, as the salary statement finds them. Each line counts once: of two
+// master rows of its number and employee, the one in use gives the type, as it
+// gives the statement its account. Lines the master does not list that way
+// have no service type.
 const QString kDeductionSql = QStringLiteral(
-    "Select prov_name,ser_name,sum(trans_deduct_amt),tel_prov_code,tel_service_code from %1.acc_tel_exp_trans Inner "
-    "Join %1.acc_tel_exp on trans_bill_no=tel_bill_no Left Join corvina.acc_telnomaster on tel_no=trans_tel_no and "
-    "tel_sub_code=trans_sub_code Left Join corvina.acc_ph_ser_prov on prov_code=tel_prov_code Left Join "
-    "corvina.acc_ph_ser_type on ser_code=tel_service_code Where acc_tel_exp.unit_code=? and acc_tel_exp.comp_code=? "
-    "and tel_bill_month>=? and tel_bill_month<? group by tel_prov_code,prov_name,tel_service_code,ser_name order by "
-    "prov_name,ser_name");
+    "Select prov_name,ser_name,sum(trans_deduct_amt),tel_prov_code,line_service from (Select "
+    "trans_deduct_amt,tel_prov_code,(Select tel_service_code from corvina.acc_telnomaster Where tel_no=trans_tel_no "
+    "and tel_sub_code=trans_sub_code order by tel_status limit 1) as line_service from %1.acc_tel_exp_trans Inner Join "
+    "%1.acc_tel_exp on trans_bill_no=tel_bill_no Where acc_tel_exp.unit_code=? and acc_tel_exp.comp_code=? and "
+    "tel_bill_month>=? and tel_bill_month<?) as billed Left Join corvina.acc_ph_ser_prov on prov_code=tel_prov_code Left "
+    "Join corvina.acc_ph_ser_type on ser_code=line_service group by tel_prov_code,prov_name,line_service,ser_name "
+    "order by prov_name,ser_name");
 
 // Where a row keeps the codes behind its names.
 constexpr int kCodeRole = Qt::UserRole;

@@ -288,6 +288,10 @@ TEST_F(UnusualStoreTest, TheMonthAtAGlanceCountsAndOpensWhatIsBehindEachFigure)
     for (const char* number : {"9447000001", "9447000002", "9447000004"})
         fx::addNumber({.slno = QString::fromLatin1(number).right(4), .telNo = QString::fromLatin1(number),
                        .subscriber = QStringLiteral("501")});
+    // The same number held by the same employee before, and disconnected:
+    // its line is counted once.
+    fx::addNumber({.slno = QStringLiteral("OLD1"), .telNo = QStringLiteral("9447000001"),
+                   .subscriber = QStringLiteral("501"), .status = 1});
 
     auto* overview = screens::show<frmMonthOverview>();
     overview->DtMonth->setDate(QDate(2026, 5, 1));
